@@ -1,0 +1,161 @@
+#include "file_io.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+#include "paths.h"
+#include "platform.h"
+
+namespace pw {
+
+namespace {
+std::string reasonOf(int err) { return err ? std::strerror(err) : "input/output error"; }
+
+int seek64(std::FILE* f, uint64_t offset) {
+#if defined(_WIN32)
+    return _fseeki64(f, static_cast<long long>(offset), SEEK_SET);
+#else
+    return fseeko(f, static_cast<off_t>(offset), SEEK_SET);
+#endif
+}
+
+// A name in the target's directory that matches neither "*.cau" nor "*wav",
+// so an interrupted run leaves nothing that a later enumeration would pick up.
+std::string tempNameFor(const std::string& target) {
+    static_assert(sizeof(std::random_device::result_type) >= 4);
+    std::random_device rd;
+    char tag[24];
+    std::snprintf(tag, sizeof tag, ".pw%08x%04x.tmp", static_cast<unsigned>(rd()),
+                  static_cast<unsigned>(rd() & 0xFFFF));
+    return dirOf(target) + "." + fileNameOf(target) + tag;
+}
+}  // namespace
+
+Status InFile::open(const std::string& path) {
+    close();
+    path_ = path;
+    std::error_code ec;
+    auto st = std::filesystem::status(path, ec);
+    if (ec) return Status::failure(path + ": " + ec.message());
+    if (std::filesystem::is_directory(st)) return Status::failure(path + ": is a folder");
+    if (!std::filesystem::is_regular_file(st))
+        return Status::failure(path + ": not a regular file");
+    file_ = std::fopen(path.c_str(), "rb");
+    if (!file_) return Status::failure(path + ": " + reasonOf(errno));
+    size_ = std::filesystem::file_size(path, ec);
+    if (ec) {
+        close();
+        return Status::failure(path + ": " + ec.message());
+    }
+    return Status::success();
+}
+
+void InFile::close() {
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+}
+
+size_t InFile::read(void* dst, size_t n) { return file_ ? std::fread(dst, 1, n, file_) : 0; }
+
+Status InFile::readExact(void* dst, size_t n) {
+    if (read(dst, n) == n) return Status::success();
+    if (failed()) return Status::failure(path_ + ": read failed: " + reasonOf(errno));
+    return Status::failure(path_ + ": file ends early");
+}
+
+Status InFile::seek(uint64_t offset) {
+    if (!file_ || seek64(file_, offset) != 0)
+        return Status::failure(path_ + ": cannot seek: " + reasonOf(errno));
+    return Status::success();
+}
+
+Status AtomicOutFile::open(const std::string& targetPath) {
+    abandon();
+    target_ = targetPath;
+    std::error_code ec;
+    if (std::filesystem::is_directory(targetPath, ec))
+        return Status::failure(targetPath + ": is a folder");
+    for (int attempt = 0; attempt < 8 && !file_; ++attempt) {
+        tempPath_ = tempNameFor(targetPath);
+        if (std::filesystem::exists(tempPath_, ec)) continue;
+        file_ = std::fopen(tempPath_.c_str(), "wb");
+        if (!file_) {
+            int err = errno;
+            tempPath_.clear();
+            return Status::failure("cannot create a file beside " + targetPath + ": " +
+                                   reasonOf(err));
+        }
+    }
+    if (!file_) return Status::failure("cannot find a free temporary name beside " + targetPath);
+    return Status::success();
+}
+
+Status AtomicOutFile::failure(const std::string& what) {
+    int err = errno;
+    abandon();
+    return Status::failure(what + " " + target_ + ": " + reasonOf(err));
+}
+
+Status AtomicOutFile::write(const void* src, size_t n) {
+    if (!file_) return Status::failure(target_ + ": not open");
+    if (n && std::fwrite(src, 1, n, file_) != n) return failure("cannot write");
+    return Status::success();
+}
+
+Status AtomicOutFile::seek(uint64_t offset) {
+    if (!file_) return Status::failure(target_ + ": not open");
+    if (seek64(file_, offset) != 0) return failure("cannot seek in");
+    return Status::success();
+}
+
+Status AtomicOutFile::commit() {
+    if (!file_) return Status::failure(target_ + ": not open");
+    bool flushed = std::fflush(file_) == 0;
+    int err = errno;
+    bool closed = std::fclose(file_) == 0;
+    if (!closed && flushed) err = errno;
+    file_ = nullptr;
+    if (!flushed || !closed) {
+        errno = err;
+        return failure("cannot write");
+    }
+    Status moved = replaceFile(tempPath_, target_);
+    if (!moved.ok()) {
+        abandon();
+        return moved;
+    }
+    tempPath_.clear();
+    return Status::success();
+}
+
+void AtomicOutFile::abandon() {
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+    if (!tempPath_.empty()) removeFile(tempPath_);
+    tempPath_.clear();
+}
+
+Status copyBytes(InFile& in, AtomicOutFile& out, uint64_t n, std::vector<uint8_t>& buffer) {
+    if (buffer.size() < std::min<uint64_t>(n, kCopyBufferSize))
+        buffer.resize(static_cast<size_t>(std::min<uint64_t>(n, kCopyBufferSize)));
+    uint64_t done = 0;
+    bool ended = false;
+    while (done < n) {
+        size_t want = static_cast<size_t>(std::min<uint64_t>(n - done, buffer.size()));
+        size_t got = ended ? 0 : in.read(buffer.data(), want);
+        if (got < want) {
+            if (in.failed())
+                return Status::failure(in.path() + ": read failed: " + reasonOf(errno));
+            ended = true;
+            std::memset(buffer.data() + got, 0, want - got);
+        }
+        if (Status s = out.write(buffer.data(), want); !s.ok()) return s;
+        done += want;
+    }
+    return Status::success();
+}
+
+}  // namespace pw

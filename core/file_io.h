@@ -1,0 +1,79 @@
+// Byte files for the cores: an input file that refuses anything but a regular
+// file (a FIFO named *.wav must not hang the run), and an output file that is
+// written under a temporary name in the target's directory and renamed over
+// the target only once it is complete, so a failure never leaves a partial
+// file under a real name nor touches the previous one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "status.h"
+
+namespace pw {
+
+// Copies go through one buffer of this size: large enough to run at disk speed,
+// small enough that memory stays flat whatever the file sizes.
+constexpr size_t kCopyBufferSize = 1 << 20;
+
+class InFile {
+public:
+    InFile() = default;
+    InFile(const InFile&) = delete;
+    InFile& operator=(const InFile&) = delete;
+    ~InFile() { close(); }
+
+    Status open(const std::string& path);
+    void close();
+
+    uint64_t size() const { return size_; }
+    const std::string& path() const { return path_; }
+
+    // Reads up to n bytes; fewer only at the end of the file or on an error.
+    size_t read(void* dst, size_t n);
+    // Reads exactly n bytes or fails with a reason naming the file.
+    Status readExact(void* dst, size_t n);
+    Status seek(uint64_t offset);
+    bool failed() const { return file_ && std::ferror(file_) != 0; }
+
+private:
+    std::FILE* file_ = nullptr;
+    uint64_t size_ = 0;
+    std::string path_;
+};
+
+class AtomicOutFile {
+public:
+    AtomicOutFile() = default;
+    AtomicOutFile(const AtomicOutFile&) = delete;
+    AtomicOutFile& operator=(const AtomicOutFile&) = delete;
+    ~AtomicOutFile() { abandon(); }
+
+    Status open(const std::string& targetPath);
+    Status write(const void* src, size_t n);
+    Status seek(uint64_t offset);
+    // Flushes, closes and renames over the target. After a failure nothing of
+    // this file remains and the target is as it was.
+    Status commit();
+    // Drops the temporary file; the target is not touched.
+    void abandon();
+
+    const std::string& tempPath() const { return tempPath_; }
+
+private:
+    Status failure(const std::string& what);
+
+    std::FILE* file_ = nullptr;
+    std::string target_;
+    std::string tempPath_;
+};
+
+// Appends the n bytes from `in`'s current position to `out`; when `in` ends
+// early the missing bytes are written as zeros so the output keeps the length
+// its header declares. `buffer` is reused between calls.
+Status copyBytes(InFile& in, AtomicOutFile& out, uint64_t n, std::vector<uint8_t>& buffer);
+
+}  // namespace pw

@@ -1,0 +1,60 @@
+#include "paths.h"
+
+namespace pw {
+
+namespace {
+size_t lastSeparator(std::string_view path) {
+    for (size_t i = path.size(); i > 0; --i)
+        if (isSeparator(path[i - 1])) return i - 1;
+    return std::string_view::npos;
+}
+
+char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+}  // namespace
+
+std::string dirOf(std::string_view path) {
+    size_t i = lastSeparator(path);
+    return i == std::string_view::npos ? std::string() : std::string(path.substr(0, i + 1));
+}
+
+std::string fileNameOf(std::string_view path) {
+    size_t i = lastSeparator(path);
+    return std::string(i == std::string_view::npos ? path : path.substr(i + 1));
+}
+
+std::string withTrailingSeparator(std::string_view dir) {
+    std::string d(dir);
+    if (!d.empty() && !isSeparator(d.back())) d += '/';
+    return d;
+}
+
+bool endsWithNoCase(std::string_view s, std::string_view suffix) {
+    if (s.size() < suffix.size()) return false;
+    std::string_view tail = s.substr(s.size() - suffix.size());
+    for (size_t i = 0; i < suffix.size(); ++i)
+        if (asciiLower(tail[i]) != asciiLower(suffix[i])) return false;
+    return true;
+}
+
+std::string cauPathForWav(std::string_view wavPath) {
+    std::string dir = dirOf(wavPath);
+    std::string name = fileNameOf(wavPath);
+    size_t dot = name.rfind('.');
+    // No dot, or a leading dot only (".wav" keeps nothing before it but is an
+    // extension all the same).
+    std::string base = dot == std::string::npos ? name : name.substr(0, dot);
+    return dir + base + ".cau";
+}
+
+std::string dirCauNameFor(std::string_view wavName) {
+    std::string name(wavName);
+    if (name.size() >= 3) name.resize(name.size() - 3);
+    return name + "cau";
+}
+
+std::string tpaBaseNameOf(std::string_view tpaFileName) {
+    if (tpaFileName.size() < 4) return std::string(tpaFileName);
+    return std::string(tpaFileName.substr(0, tpaFileName.size() - 4));
+}
+
+}  // namespace pw

@@ -1,0 +1,38 @@
+// Path helpers. Paths are byte strings; both '/' and '\' count as separators so
+// that Windows paths behave the same when the core runs on POSIX (and tests can
+// use either form).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pw {
+
+inline bool isSeparator(char c) { return c == '/' || c == '\\'; }
+
+// Everything up to and including the last separator; "" when there is none.
+std::string dirOf(std::string_view path);
+
+// Everything after the last separator.
+std::string fileNameOf(std::string_view path);
+
+// `dir` with a separator appended when it has none at its end ("" stays "").
+std::string withTrailingSeparator(std::string_view dir);
+
+// ASCII-only, case-insensitive suffix test, as the platform's wildcard does.
+bool endsWithNoCase(std::string_view s, std::string_view suffix);
+
+// Target of the single-file conversion: the WAV's directory, its base name and
+// ".cau". door.wav and Door.WAV lose their three-letter extension; for other
+// names the last extension is dropped when there is one, else ".cau" is added.
+std::string cauPathForWav(std::string_view wavPath);
+
+// Target of the directory conversion: the entry's name with its last three
+// characters replaced by "cau" (doorwav gives doorcau).
+std::string dirCauNameFor(std::string_view wavName);
+
+// Base name of an archive for its listing: the name less its last four
+// characters, or the whole name when it is shorter than that.
+std::string tpaBaseNameOf(std::string_view tpaFileName);
+
+}  // namespace pw

@@ -1,0 +1,29 @@
+// The few file-system services whose form differs between POSIX and Windows.
+// core/platform_posix.cpp implements them here; the Windows build links
+// app/platform_win32.cpp instead, so core/ itself stays free of <windows.h>.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "status.h"
+
+namespace pw {
+
+// Names (without directory) of the entries of `dir` (ending in a separator)
+// whose names end in `suffix`, letters compared without regard to case, in the
+// platform's order. "." and ".." never match.
+std::vector<std::string> listMatching(const std::string& dir, std::string_view suffix,
+                                      Status& status);
+
+// Deletes a file; a missing file is not an error worth reporting.
+void removeFile(const std::string& path);
+
+// Moves `from` over `to`, replacing any file there in one step.
+Status replaceFile(const std::string& from, const std::string& to);
+
+// Full path of the running executable, or "" when the system will not say.
+std::string executablePath();
+
+}  // namespace pw

@@ -1,0 +1,52 @@
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "paths.h"
+#include "platform.h"
+
+namespace pw {
+
+std::vector<std::string> listMatching(const std::string& dir, std::string_view suffix,
+                                      Status& status) {
+    std::vector<std::string> names;
+    status = Status::success();
+    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) {
+        status = Status::failure("cannot open folder " + dir + ": " + std::strerror(errno));
+        return names;
+    }
+    while (const dirent* e = readdir(d)) {
+        std::string_view name = e->d_name;
+        if (name == "." || name == "..") continue;
+        if (endsWithNoCase(name, suffix)) names.emplace_back(name);
+    }
+    closedir(d);
+    return names;
+}
+
+void removeFile(const std::string& path) { std::remove(path.c_str()); }
+
+Status replaceFile(const std::string& from, const std::string& to) {
+    if (std::rename(from.c_str(), to.c_str()) != 0)
+        return Status::failure("cannot replace " + to + ": " + std::strerror(errno));
+    return Status::success();
+}
+
+std::string executablePath() {
+    std::string buf(256, '\0');
+    for (;;) {
+        ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
+        if (n < 0) return {};
+        if (static_cast<size_t>(n) < buf.size()) {
+            buf.resize(static_cast<size_t>(n));
+            return buf;
+        }
+        buf.resize(buf.size() * 2);
+    }
+}
+
+}  // namespace pw

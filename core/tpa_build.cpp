@@ -1,0 +1,180 @@
+#include "tpa_build.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "file_io.h"
+#include "placeholder.h"
+#include "platform.h"
+#include "sample_id.h"
+#include "tpa_format.h"
+
+namespace pw {
+
+namespace {
+constexpr size_t kMinCauFiles = 3;
+constexpr uint64_t kMaxArchiveLength = 0xFFFFFFFFu;
+constexpr const char* kListingPrefix = "INGAME SAMPLE: ";
+
+BuildResult failed(std::string why) {
+    BuildResult r;
+    r.outcome = BuildOutcome::Failed;
+    r.reason = std::move(why);
+    return r;
+}
+
+// Entry 0 carries the first 36 bytes of the placeholder file; when that file is
+// missing or short, the built-in image's own header (the game refuses an entry
+// whose header lacks the magic).
+CauHeaderBytes placeholderHeader(const std::string& placeholderPath) {
+    CauHeaderBytes h;
+    InFile f;
+    if (f.open(placeholderPath).ok() && f.readExact(h.data(), h.size()).ok()) return h;
+    std::copy_n(placeholderImage().begin(), h.size(), h.begin());
+    return h;
+}
+
+char foldUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+// Appends one whole CAU file to the archive, keeping its first 36 bytes.
+Status appendCau(const std::string& path, AtomicOutFile& out, std::vector<uint8_t>& buffer,
+                 TpaEntry& entry) {
+    InFile in;
+    if (Status s = in.open(path); !s.ok()) return s;
+    uint64_t size = in.size();
+    entry.fileSize = static_cast<uint32_t>(size);
+    uint64_t done = 0;
+    bool first = true;
+    if (buffer.size() < kCopyBufferSize) buffer.resize(kCopyBufferSize);
+    while (done < size || first) {
+        size_t want = static_cast<size_t>(std::min<uint64_t>(size - done, buffer.size()));
+        size_t got = in.read(buffer.data(), want);
+        if (in.failed()) return Status::failure(path + ": read failed");
+        if (got < want) return Status::failure(path + ": changed while it was being packed");
+        if (first) {
+            // Shorter than 36 bytes: the rest of the entry's copy stays zero.
+            std::copy_n(buffer.begin(), std::min<size_t>(got, kCauHeaderSize),
+                        entry.cauHeader.begin());
+            first = false;
+        }
+        if (Status s = out.write(buffer.data(), got); !s.ok()) return s;
+        done += got;
+    }
+    return Status::success();
+}
+}  // namespace
+
+std::vector<std::string> listCauFiles(const std::string& cauDir, Status& status) {
+    return listMatching(cauDir, ".cau", status);
+}
+
+void sortNamesFoldedUpper(std::vector<std::string>& names) {
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return std::lexicographical_compare(
+            a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+                return static_cast<uint8_t>(foldUpper(x)) < static_cast<uint8_t>(foldUpper(y));
+            });
+    });
+}
+
+BuildResult buildTpaArchive(const std::string& cauDir, const std::string& tpaFileName,
+                            const std::string& tpaBaseName, const std::string& placeholderPath,
+                            const ProgressFn& progress) {
+    Status listed;
+    std::vector<std::string> names = listCauFiles(cauDir, listed);
+    if (!listed.ok()) return failed(listed.error);
+    return buildTpaArchiveFrom(cauDir, names, tpaFileName, tpaBaseName, placeholderPath,
+                               progress);
+}
+
+BuildResult buildTpaArchiveFrom(const std::string& cauDir, const std::vector<std::string>& names,
+                                const std::string& tpaFileName, const std::string& tpaBaseName,
+                                const std::string& placeholderPath, const ProgressFn& progress) {
+    const size_t n = names.size();
+    if (n < kMinCauFiles) {
+        BuildResult r;
+        r.outcome = BuildOutcome::Cancelled;
+        r.reason = "found " + std::to_string(n) + " CAU file" + (n == 1 ? "" : "s") + " in " +
+                   (cauDir.empty() ? std::string(".") : cauDir) +
+                   "; an archive needs at least three";
+        return r;
+    }
+
+    // Sizes first, so an archive past what the u32 fields can describe fails
+    // before anything is written.
+    const uint64_t indexLength = tpaIndexLength(n);
+    uint64_t total = indexLength + kPlaceholderSize;
+    for (const std::string& name : names) {
+        std::error_code ec;
+        auto st = std::filesystem::status(cauDir + name, ec);
+        if (ec) return failed(cauDir + name + ": " + ec.message());
+        if (!std::filesystem::is_regular_file(st))
+            return failed(cauDir + name + ": not a regular file");
+        total += std::filesystem::file_size(cauDir + name, ec);
+        if (ec) return failed(cauDir + name + ": " + ec.message());
+    }
+    if (total > kMaxArchiveLength)
+        return failed("the archive would be " + std::to_string(total) +
+                      " bytes, more than the 4,294,967,295 its format can describe");
+
+    std::vector<TpaEntry> entries(n + 1);
+    entries[0].sampleId = kPlaceholderId;
+    entries[0].fileOffset = static_cast<uint32_t>(indexLength);
+    entries[0].fileSize = kPlaceholderSize;
+    entries[0].cauHeader = placeholderHeader(placeholderPath);
+
+    const std::string archivePath = cauDir + tpaFileName;
+    AtomicOutFile archive;
+    if (Status s = archive.open(archivePath); !s.ok()) return failed(s.error);
+    std::vector<uint8_t> buffer(kCopyBufferSize, 0);
+    // The index goes in last; reserve its place, then the placeholder sound.
+    if (Status s = archive.write(buffer.data(), static_cast<size_t>(indexLength)); !s.ok())
+        return failed(s.error);
+    if (Status s = archive.write(placeholderImage().data(), kPlaceholderSize); !s.ok())
+        return failed(s.error);
+
+    std::string listing;
+    uint64_t offset = indexLength + kPlaceholderSize;
+    for (size_t i = 0; i < n; ++i) {
+        const std::string sampleName = names[i].substr(0, names[i].size() - 4);
+        listing += kListingPrefix + sampleName + "\r\n";
+        TpaEntry& e = entries[i + 1];
+        e.sampleId = computeSampleId(sampleName);
+        e.fileOffset = static_cast<uint32_t>(offset);
+        if (Status s = appendCau(cauDir + names[i], archive, buffer, e); !s.ok())
+            return failed(s.error);
+        offset += e.fileSize;
+        if (offset > kMaxArchiveLength) return failed(cauDir + names[i] + ": grew while packing");
+        if (progress) progress(i + 1, n);
+    }
+
+    TpaHeader header;
+    header.entryCount = static_cast<uint32_t>(n + 1);
+    header.entryCount2 = header.entryCount;
+    header.archiveLength = static_cast<uint32_t>(offset);
+    std::vector<uint8_t> index;
+    index.reserve(static_cast<size_t>(indexLength));
+    auto h = encodeTpaHeader(header);
+    index.insert(index.end(), h.begin(), h.end());
+    for (const TpaEntry& e : entries) {
+        auto b = encodeTpaEntry(e);
+        index.insert(index.end(), b.begin(), b.end());
+    }
+    if (Status s = archive.seek(0); !s.ok()) return failed(s.error);
+    if (Status s = archive.write(index.data(), index.size()); !s.ok()) return failed(s.error);
+
+    AtomicOutFile list;
+    if (Status s = list.open(cauDir + tpaBaseName + "_SampleIDs.txt"); !s.ok())
+        return failed(s.error);
+    if (Status s = list.write(listing.data(), listing.size()); !s.ok()) return failed(s.error);
+    if (Status s = archive.commit(); !s.ok()) return failed(s.error);
+    if (Status s = list.commit(); !s.ok()) return failed(s.error);
+
+    BuildResult r;
+    r.outcome = BuildOutcome::Built;
+    r.packed = n;
+    r.archiveLength = offset;
+    return r;
+}
+
+}  // namespace pw

@@ -1,0 +1,44 @@
+// The archive build: every CAU file of a directory, behind the placeholder
+// sound, into one TPA archive, with a listing of the packed sample names.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "convert.h"  // ProgressFn
+#include "status.h"
+
+namespace pw {
+
+enum class BuildOutcome { Built, Cancelled, Failed };
+
+struct BuildResult {
+    BuildOutcome outcome = BuildOutcome::Failed;
+    std::string reason;  // for Cancelled and Failed
+    size_t packed = 0;   // CAU files in the archive, the placeholder not counted
+    uint64_t archiveLength = 0;
+};
+
+// Names of the entries of `cauDir` that end in ".cau", any case, platform order.
+std::vector<std::string> listCauFiles(const std::string& cauDir, Status& status);
+
+// Byte order with a-z folded to A-Z, as NTFS sorts names, so one folder packs
+// to the same bytes on every platform.
+void sortNamesFoldedUpper(std::vector<std::string>& names);
+
+// Enumerates `cauDir` once and packs what it finds, in the platform's order.
+// Fewer than three CAU files: Cancelled, with nothing created or changed.
+BuildResult buildTpaArchive(const std::string& cauDir, const std::string& tpaFileName,
+                            const std::string& tpaBaseName, const std::string& placeholderPath,
+                            const ProgressFn& progress = {});
+
+// Packs `names` (entries of `cauDir`) in the order given. The archive
+// (cauDir + tpaFileName) and the listing (cauDir + tpaBaseName +
+// "_SampleIDs.txt") appear only when both are complete; on any failure both
+// keep their previous contents.
+BuildResult buildTpaArchiveFrom(const std::string& cauDir, const std::vector<std::string>& names,
+                                const std::string& tpaFileName, const std::string& tpaBaseName,
+                                const std::string& placeholderPath,
+                                const ProgressFn& progress = {});
+
+}  // namespace pw

@@ -1,0 +1,175 @@
+// A RIFF WAVE file is a 12-byte RIFF header followed by chunks:
+//
+//   offset 0   4  "RIFF"
+//   offset 4   4  RIFF size (not trusted: streaming writers leave 0xFFFFFFFF)
+//   offset 8   4  "WAVE"
+//   offset 12     chunks, each: id (4), size (4), size bytes, a pad byte when
+//                 size is odd
+//
+// The chunks read here:
+//   "fmt "  +0 format tag (2), +2 channels (2; low byte used), +4 sample rate
+//           (4), +8 byte rate (4), +12 block alignment (2), +14 bits per sample
+//           (2; low byte used); 16 bytes for PCM, 20 for IMA ADPCM (+16 extra
+//           size, +18 samples per block)
+//   "fact"  +0 frame count (4)
+//   "data"  the sample data
+// Every other chunk (LIST, bext, JUNK, ...) is skipped by its size.
+#include "wav_probe.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "bytes.h"
+#include "file_io.h"
+
+namespace pw {
+
+namespace {
+
+// Random access to the probed bytes, from a file or from memory.
+struct Source {
+    virtual ~Source() = default;
+    virtual size_t readAt(uint64_t offset, uint8_t* dst, size_t n) = 0;
+};
+
+struct FileSource : Source {
+    InFile& file;
+    explicit FileSource(InFile& f) : file(f) {}
+    size_t readAt(uint64_t offset, uint8_t* dst, size_t n) override {
+        if (!file.seek(offset).ok()) return 0;
+        return file.read(dst, n);
+    }
+};
+
+struct MemorySource : Source {
+    const uint8_t* bytes;
+    size_t count;
+    MemorySource(const uint8_t* b, size_t c) : bytes(b), count(c) {}
+    size_t readAt(uint64_t offset, uint8_t* dst, size_t n) override {
+        if (offset >= count) return 0;
+        size_t got = std::min<uint64_t>(n, count - offset);
+        std::memcpy(dst, bytes + offset, got);
+        return got;
+    }
+};
+
+WavProbe unsupported(WavProbe p, std::string why) {
+    p.kind = WavKind::Unsupported;
+    p.reason = std::move(why);
+    return p;
+}
+
+WavProbe walkChunks(Source& src, uint64_t fileSize) {
+    WavProbe p;
+    uint8_t riff[12];
+    if (src.readAt(0, riff, 12) < 12) return unsupported(p, "too short to be a WAV file");
+    if (std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0)
+        return unsupported(p, "not a RIFF WAVE file");
+
+    bool haveFmt = false, haveData = false, fmtCut = false;
+    uint64_t pos = 12;
+    while (pos + 8 <= fileSize) {
+        uint8_t head[8];
+        if (src.readAt(pos, head, 8) < 8) break;
+        uint32_t size = readU32le(head + 4);
+        uint64_t body = pos + 8;
+        if (std::memcmp(head, "fmt ", 4) == 0 && !haveFmt) {
+            uint8_t fmt[16] = {};
+            size_t want = std::min<uint32_t>(size, 16);
+            fmtCut = src.readAt(body, fmt, want) < want;
+            haveFmt = true;
+            p.fmtChunkSize = size;
+            p.formatTag = readU16le(fmt + 0);
+            p.channels = fmt[2];
+            p.sampleRate = readU32le(fmt + 4);
+            p.blockAlign = readU16le(fmt + 12);
+            p.bitsPerSample = fmt[14];
+        } else if (std::memcmp(head, "fact", 4) == 0 && size >= 4 && !p.hasFact) {
+            uint8_t fact[4];
+            if (src.readAt(body, fact, 4) == 4) {
+                p.hasFact = true;
+                p.sampleCount = readU32le(fact);
+            }
+        } else if (std::memcmp(head, "data", 4) == 0) {
+            haveData = true;
+            p.dataOffset = body;
+            p.declaredDataSize = size;
+            p.dataSize = static_cast<uint32_t>(std::min<uint64_t>(size, fileSize - body));
+            break;
+        }
+        pos = body + size + (size & 1u);
+    }
+
+    if (!haveFmt) return unsupported(p, "no format chunk");
+    if (p.fmtChunkSize == 16) {
+        p.kind = WavKind::Pcm;
+    } else if (p.fmtChunkSize == 20) {
+        if (p.blockAlign != 1028 && p.blockAlign != 2056) {
+            p.kind = WavKind::BadBlockAlign;
+            p.reason = "block alignment " + std::to_string(p.blockAlign) +
+                       " (the game takes 1028 or 2056)";
+            return p;
+        }
+        p.kind = WavKind::ImaAdpcm;
+    } else {
+        return unsupported(p, "format chunk of " + std::to_string(p.fmtChunkSize) +
+                                  " bytes (the game takes 16 for PCM or 20 for IMA ADPCM)");
+    }
+    if (fmtCut) return unsupported(p, "format chunk cut short");
+    if (!haveData) return unsupported(p, "no data chunk");
+    if (p.kind == WavKind::ImaAdpcm && !p.hasFact)
+        p.sampleCount = imaFramesInData(p.dataSize, p.blockAlign, p.channels);
+    return p;
+}
+
+}  // namespace
+
+uint32_t imaFramesInData(uint32_t dataSize, uint32_t blockAlign, uint32_t channels) {
+    if (channels == 0 || blockAlign <= 4 * channels) return 0;
+    auto framesIn = [&](uint64_t bytes) -> uint64_t {
+        if (bytes < 4 * channels) return 0;
+        return (bytes - 4 * channels) * 2 / channels + 1;
+    };
+    uint64_t frames = (dataSize / blockAlign) * framesIn(blockAlign) +
+                      framesIn(dataSize % blockAlign);
+    return static_cast<uint32_t>(std::min<uint64_t>(frames, 0xFFFFFFFFu));
+}
+
+WavProbe probeWav(const std::string& path) {
+    InFile file;
+    if (Status s = file.open(path); !s.ok()) {
+        WavProbe p;
+        p.readError = s.error;
+        p.reason = s.error;
+        return p;
+    }
+    FileSource src(file);
+    WavProbe p = walkChunks(src, file.size());
+    if (file.failed()) {
+        p = WavProbe{};
+        p.readError = path + ": read failed";
+        p.reason = p.readError;
+    }
+    return p;
+}
+
+WavProbe probeWavBytes(const uint8_t* bytes, size_t count, uint64_t fileSize) {
+    MemorySource src(bytes, count);
+    return walkChunks(src, fileSize);
+}
+
+const char* wavKindMessage(WavKind kind) {
+    switch (kind) {
+        case WavKind::BadBlockAlign:
+            return "Incorrect block alignment (no .cau file exported).  Selected .wav "
+                   "incompatible with Trespasser.";
+        case WavKind::Unsupported:
+            return "Incorrect adpcm .wav type (no .cau file exported).  Selected .wav "
+                   "incompatible with Trespasser.";
+        default:
+            return "";
+    }
+}
+
+}  // namespace pw

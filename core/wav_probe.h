@@ -1,0 +1,46 @@
+// WAV header probe: finds the format, fact and data chunks of a RIFF WAVE file
+// and sorts the file into the kinds the game's converter knows.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace pw {
+
+enum class WavKind { Pcm, ImaAdpcm, BadBlockAlign, Unsupported };
+
+struct WavProbe {
+    uint32_t fmtChunkSize = 0;
+    uint16_t formatTag = 0;
+    uint8_t channels = 0;  // low byte of the channel count, as the game reads it
+    uint32_t sampleRate = 0;
+    uint16_t blockAlign = 0;
+    uint8_t bitsPerSample = 0;  // low byte of bits per sample
+    uint32_t dataSize = 0;      // bytes of sample data that the file really holds
+    uint32_t declaredDataSize = 0;  // what the data chunk's header claims
+    bool hasFact = false;
+    uint32_t sampleCount = 0;  // IMA ADPCM: frames, from the fact chunk or the blocks
+    uint64_t dataOffset = 0;
+    WavKind kind = WavKind::Unsupported;
+    // Set when the file could not be opened or read at all; the kind is then
+    // Unsupported and this says why, so no message blames the format.
+    std::string readError;
+    // Why an Unsupported file was refused, for messages and `info`.
+    std::string reason;
+};
+
+// Reads only the chunk headers and the format and fact chunks; never the data.
+WavProbe probeWav(const std::string& path);
+
+// Same classification over bytes already in memory (the fuzzer and tests use it).
+// `fileSize` is the whole file's length; `bytes` may hold just its beginning.
+WavProbe probeWavBytes(const uint8_t* bytes, size_t count, uint64_t fileSize);
+
+// Frames held by IMA ADPCM data of `dataSize` bytes in blocks of `blockAlign`:
+// whole blocks times samples per block, plus what a final partial block holds.
+uint32_t imaFramesInData(uint32_t dataSize, uint32_t blockAlign, uint32_t channels);
+
+// The Part's two rejection texts, for the kinds that have one.
+const char* wavKindMessage(WavKind kind);
+
+}  // namespace pw
