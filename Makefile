@@ -16,9 +16,11 @@ build: setup
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j$(JOBS)
 
-build-win: setup
+# The Windows programs, cross-compiled; missing.cau comes from the native build.
+build-win: build
 	cmake -S . -B $(BUILD_WIN) $(CMAKE_FLAGS) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
 	cmake --build $(BUILD_WIN) -j$(JOBS)
+	cp $(BUILD)/missing.cau $(BUILD_WIN)/missing.cau
 
 test-native: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
