@@ -108,13 +108,13 @@ WavProbe walkChunks(Source& src, uint64_t fileSize) {
         if (p.blockAlign != 1028 && p.blockAlign != 2056) {
             p.kind = WavKind::BadBlockAlign;
             p.reason = "block alignment " + std::to_string(p.blockAlign) +
-                       " (the game takes 1028 or 2056)";
+                       "; the game takes 1028 or 2056";
             return p;
         }
         p.kind = WavKind::ImaAdpcm;
     } else {
         return unsupported(p, "format chunk of " + std::to_string(p.fmtChunkSize) +
-                                  " bytes (the game takes 16 for PCM or 20 for IMA ADPCM)");
+                                  " bytes; the game takes 16 (PCM) or 20 (IMA ADPCM)");
     }
     if (fmtCut) return unsupported(p, "format chunk cut short");
     if (!haveData) return unsupported(p, "no data chunk");

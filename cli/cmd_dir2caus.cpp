@@ -1,0 +1,49 @@
+#include <filesystem>
+
+#include "commands.h"
+#include "convert.h"
+#include "paths.h"
+
+namespace pwcli {
+
+void reportNotConverted(const Console& console, const std::string& name,
+                        const pw::ConvertResult& r);
+
+CLI::App* setupDir2Caus(CLI::App& app, Dir2CausOptions& opt) {
+    CLI::App* cmd = app.add_subcommand("dir2caus", "Convert every WAV file of a folder into CAU sounds");
+    cmd->footer(
+        "Each CAU file is written beside its WAV, without a caption.\n"
+        "Every name ending in the letters wav (any case) is taken; those letters become\n"
+        "cau (door.wav -> door.cau, doorwav -> doorcau). Files the game cannot use are\n"
+        "skipped and named with the reason; the run ends with a summary line.\n\n"
+        "  packwright dir2caus sounds/");
+    cmd->add_option("DIR", opt.dir, "Folder of WAV files")->required();
+    return cmd;
+}
+
+int runDir2Caus(const Dir2CausOptions& opt, const Console& console) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(opt.dir, ec)) {
+        console.error(opt.dir + ": not a folder");
+        return kExitFailed;
+    }
+    const std::string dir = pw::withTrailingSeparator(opt.dir);
+    pw::AppState state;
+    pw::DirConversionSummary summary;
+    {
+        Progress progress(console, "converting");
+        summary = pw::convertWavDirectory(dir, state, std::ref(progress));
+    }
+    if (!summary.listing.ok()) {
+        console.error(summary.listing.error);
+        return kExitFailed;
+    }
+    for (const pw::DirFileResult& f : summary.files)
+        if (!f.result.written()) reportNotConverted(console, dir + f.name, f.result);
+    console.result(std::to_string(summary.converted()) + " converted, " +
+                   std::to_string(summary.skipped()) + " skipped, " +
+                   std::to_string(summary.failed()) + " failed");
+    return summary.converted() == summary.files.size() ? kExitOk : kExitFailed;
+}
+
+}  // namespace pwcli

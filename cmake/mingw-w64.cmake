@@ -1,0 +1,16 @@
+# Cross build of the Windows programs with Debian's MinGW-w64 (x86_64).
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(PW_MINGW_PREFIX x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${PW_MINGW_PREFIX}-gcc)
+set(CMAKE_CXX_COMPILER ${PW_MINGW_PREFIX}-g++)
+set(CMAKE_RC_COMPILER ${PW_MINGW_PREFIX}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${PW_MINGW_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+
+# Static runtime, so the exes run on a bare Windows (or Wine) without MinGW DLLs.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
