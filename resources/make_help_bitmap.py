@@ -63,7 +63,9 @@ def pick_font():
     want = CAP_HEIGHT * SUPERSAMPLE
     best = None
     for size in range(want, want * 2):
-        font = ImageFont.truetype(FONT_PATH, size)
+        # Basic layout: no ligatures, so every character shows as written.
+        font = ImageFont.truetype(FONT_PATH, size,
+                                  layout_engine=ImageFont.Layout.BASIC)
         _, top, _, bottom = font.getbbox("H")
         error = abs((bottom - top) - want)
         if best is None or error < best[0]:
