@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include "fixtures.h"
+#include "paths.h"
+#include "placeholder.h"
+#include "sample_id.h"
+#include "tpa_build.h"
+
+using fx::Bytes;
+using fx::u32At;
+using pw::BuildOutcome;
+
+namespace {
+
+struct ArchiveDir {
+    fx::TempDir tmp;
+    std::string placeholder;
+    ArchiveDir() {
+        fx::TempDir* t = &tmp;
+        placeholder = (t->path / "missing-src.cau").string();
+        const auto& img = pw::placeholderImage();
+        fx::writeFile(placeholder, Bytes(img.begin(), img.end()));
+        std::filesystem::create_directory(tmp / "snd");
+    }
+    std::string dir() const { return (tmp.path / "snd").string() + "/"; }
+    void add(const std::string& name, const Bytes& b) const { fx::writeFile(dir() + name, b); }
+    pw::BuildResult build(const std::vector<std::string>& names, const std::string& tpa = "x.tpa") const {
+        return pw::buildTpaArchiveFrom(dir(), names, tpa, pw::tpaBaseNameOf(tpa), placeholder);
+    }
+};
+
+TEST(TpaBuild, ThreeFilesByteForByte) {
+    ArchiveDir d;
+    const Bytes a = fx::pattern(100, 1), b = fx::pattern(200, 2), c = fx::pattern(300, 3);
+    d.add("a.cau", a);
+    d.add("b.cau", b);
+    d.add("c.cau", c);
+    pw::BuildResult r = d.build({"a.cau", "b.cau", "c.cau"});
+    ASSERT_EQ(r.outcome, BuildOutcome::Built) << r.reason;
+
+    Bytes t = fx::readFile(d.dir() + "x.tpa");
+    ASSERT_EQ(t.size(), 89084u);
+    EXPECT_EQ(u32At(t, 0), 336u);     // formatTag
+    EXPECT_EQ(u32At(t, 4), 4u);       // entryCount: 3 files + placeholder
+    EXPECT_EQ(u32At(t, 8), 24u);      // headerLength
+    EXPECT_EQ(u32At(t, 12), 0u);      // headerReserved
+    EXPECT_EQ(u32At(t, 16), 89084u);  // archiveLength
+    EXPECT_EQ(u32At(t, 20), 4u);      // entryCount2
+
+    struct Entry {
+        size_t at;
+        uint32_t id, offset, size;
+        const Bytes* data;
+    };
+    const auto& img = pw::placeholderImage();
+    const Bytes placeholder(img.begin(), img.end());
+    const Entry entries[] = {
+        {24, 0xF0A07BD9u, 248, 88236, &placeholder},
+        {80, pw::computeSampleId("a"), 88484, 100, &a},
+        {136, pw::computeSampleId("b"), 88584, 200, &b},
+        {192, pw::computeSampleId("c"), 88784, 300, &c},
+    };
+    for (const Entry& e : entries) {
+        SCOPED_TRACE(e.at);
+        EXPECT_EQ(u32At(t, e.at + 0), e.id);       // sampleId
+        EXPECT_EQ(u32At(t, e.at + 4), e.offset);   // fileOffset
+        EXPECT_EQ(u32At(t, e.at + 8), e.size);     // fileSize
+        EXPECT_EQ(u32At(t, e.at + 12), 0u);        // reserved1
+        EXPECT_EQ(u32At(t, e.at + 16), 0u);        // reserved2
+        EXPECT_TRUE(std::equal(t.begin() + e.at + 20, t.begin() + e.at + 56, e.data->begin()));  // cauHeader
+        EXPECT_TRUE(std::equal(t.begin() + e.offset, t.begin() + e.offset + e.size, e.data->begin()));  // data
+    }
+    EXPECT_EQ(fx::readText(d.dir() + "x_SampleIDs.txt"),
+              "INGAME SAMPLE: a\r\nINGAME SAMPLE: b\r\nINGAME SAMPLE: c\r\n");
+    EXPECT_EQ(d.tmp.names(), (std::vector<std::string>{"missing-src.cau", "snd"}));
+    EXPECT_FALSE(std::filesystem::exists(d.dir() + "_header.tpa"));
+}
+
+TEST(TpaBuild, FewerThanThreeFilesTouchesNothing) {
+    for (size_t n : {0, 1, 2}) {
+        ArchiveDir d;
+        d.add("x.tpa", fx::pattern(5));
+        d.add("x_SampleIDs.txt", fx::pattern(6));
+        std::vector<std::string> names;
+        for (size_t i = 0; i < n; ++i) {
+            names.push_back("s" + std::to_string(i) + ".cau");
+            d.add(names.back(), fx::pattern(40));
+        }
+        pw::BuildResult r = pw::buildTpaArchive(d.dir(), "x.tpa", "x", d.placeholder);
+        EXPECT_EQ(r.outcome, BuildOutcome::Cancelled) << n;
+        EXPECT_NE(r.reason.find("found " + std::to_string(n)), std::string::npos) << r.reason;
+        EXPECT_EQ(fx::readFile(d.dir() + "x.tpa"), fx::pattern(5));
+        EXPECT_EQ(fx::readFile(d.dir() + "x_SampleIDs.txt"), fx::pattern(6));
+        EXPECT_FALSE(std::filesystem::exists(d.dir() + "_header.tpa"));
+    }
+}
+
+TEST(TpaBuild, EnumeratesTheFolderItself) {
+    ArchiveDir d;
+    for (const char* n : {"one.cau", "Two.CAU", "three.Cau"}) d.add(n, fx::pattern(50));
+    d.add("notes.txt", fx::pattern(3));
+    d.add("x.caux", fx::pattern(3));
+    pw::BuildResult r = pw::buildTpaArchive(d.dir(), "x.tpa", "x", d.placeholder);
+    ASSERT_EQ(r.outcome, BuildOutcome::Built) << r.reason;
+    EXPECT_EQ(r.packed, 3u);
+    EXPECT_EQ(u32At(fx::readFile(d.dir() + "x.tpa"), 4), 4u);
+}
+
+TEST(TpaBuild, NamesKeepTheirCaseInTheListingButNotInTheId) {
+    ArchiveDir d;
+    for (const char* n : {"Door.CAU", "b.cau", "missing.cau"}) d.add(n, fx::pattern(40));
+    ASSERT_EQ(d.build({"Door.CAU", "b.cau", "missing.cau"}).outcome, BuildOutcome::Built);
+    Bytes t = fx::readFile(d.dir() + "x.tpa");
+    EXPECT_EQ(u32At(t, 80), pw::computeSampleId("door"));
+    EXPECT_EQ(u32At(t, 192), 0xF0A07BD9u);  // packed like any other, same id as entry 0
+    EXPECT_EQ(fx::readText(d.dir() + "x_SampleIDs.txt"),
+              "INGAME SAMPLE: Door\r\nINGAME SAMPLE: b\r\nINGAME SAMPLE: missing\r\n");
+}
+
+TEST(TpaBuild, ListingNameDropsTheLastFourCharacters) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"sounds.tpa", "sounds_SampleIDs.txt"},
+        {"x.dat", "x_SampleIDs.txt"},
+        {"ab", "ab_SampleIDs.txt"},  // too short to lose four: kept whole
+        {"_header.tpa", "_header_SampleIDs.txt"},
+    };
+    for (const auto& [tpa, listing] : cases) {
+        ArchiveDir d;
+        for (const char* n : {"a.cau", "b.cau", "c.cau"}) d.add(n, fx::pattern(40));
+        ASSERT_EQ(d.build({"a.cau", "b.cau", "c.cau"}, tpa).outcome, BuildOutcome::Built) << tpa;
+        EXPECT_TRUE(std::filesystem::exists(d.dir() + tpa)) << tpa;
+        EXPECT_TRUE(std::filesystem::exists(d.dir() + listing)) << tpa;
+    }
+}
+
+TEST(TpaBuild, EntryZeroHeaderFallsBackToTheBuiltInOne) {
+    const auto& img = pw::placeholderImage();
+    Bytes custom = fx::pattern(36, 9);
+    const std::pair<const char*, Bytes> cases[] = {{"missing file", {}}, {"short file", fx::pattern(10)}, {"custom", custom}};
+    for (const auto& [what, content] : cases) {
+        ArchiveDir d;
+        if (std::string(what) == "missing file")
+            std::filesystem::remove(d.placeholder);
+        else
+            fx::writeFile(d.placeholder, content);
+        for (const char* n : {"a.cau", "b.cau", "c.cau"}) d.add(n, fx::pattern(40));
+        ASSERT_EQ(d.build({"a.cau", "b.cau", "c.cau"}).outcome, BuildOutcome::Built) << what;
+        Bytes t = fx::readFile(d.dir() + "x.tpa");
+        const uint8_t* want = std::string(what) == "custom" ? custom.data() : img.data();
+        EXPECT_TRUE(std::equal(t.begin() + 44, t.begin() + 80, want)) << what;
+        // The data of entry 0 is always the built-in sound.
+        EXPECT_TRUE(std::equal(img.begin(), img.end(), t.begin() + 248)) << what;
+    }
+}
+
+TEST(TpaBuild, ShortAndEmptyFilesArePackedWhole) {
+    ArchiveDir d;
+    d.add("a.cau", fx::pattern(10));
+    d.add("b.cau", {});
+    d.add("c.cau", fx::pattern(40));
+    ASSERT_EQ(d.build({"a.cau", "b.cau", "c.cau"}).outcome, BuildOutcome::Built);
+    Bytes t = fx::readFile(d.dir() + "x.tpa");
+    Bytes entryA(t.begin() + 80 + 20, t.begin() + 80 + 56);
+    Bytes want = fx::pattern(10);
+    want.resize(36, 0);  // the rest of the header copy is zeros
+    EXPECT_EQ(entryA, want);
+    EXPECT_EQ(u32At(t, 136 + 8), 0u);                    // b's fileSize
+    EXPECT_EQ(u32At(t, 136 + 4), u32At(t, 192 + 4));     // b's offset is c's
+    EXPECT_EQ(u32At(t, 16), t.size());
+}
+
+TEST(TpaBuild, FailureLeavesThePreviousArchiveAndNoTemporaryFile) {
+    ArchiveDir d;
+    d.add("x.tpa", fx::pattern(5));
+    d.add("a.cau", fx::pattern(40));
+    d.add("b.cau", fx::pattern(40));
+    std::filesystem::create_directory(d.dir() + "c.cau");  // a folder that matches
+    pw::BuildResult r = pw::buildTpaArchive(d.dir(), "x.tpa", "x", d.placeholder);
+    EXPECT_EQ(r.outcome, BuildOutcome::Failed);
+    EXPECT_NE(r.reason.find("c.cau"), std::string::npos) << r.reason;
+    EXPECT_EQ(fx::readFile(d.dir() + "x.tpa"), fx::pattern(5));
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(d.dir())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.cau", "b.cau", "c.cau", "x.tpa"}));
+}
+
+TEST(TpaBuild, ExistingScratchNameSurvives) {
+    ArchiveDir d;
+    for (const char* n : {"a.cau", "b.cau", "c.cau"}) d.add(n, fx::pattern(40));
+    d.add("_header.tpa", fx::pattern(7));
+    ASSERT_EQ(d.build({"a.cau", "b.cau", "c.cau"}).outcome, BuildOutcome::Built);
+    EXPECT_EQ(fx::readFile(d.dir() + "_header.tpa"), fx::pattern(7));
+}
+
+TEST(TpaBuild, SortsLikeNtfs) {
+    std::vector<std::string> names = {"b.cau", "_x.cau", "A.cau", "a2.cau", "Z.cau", "\xE9.cau"};
+    pw::sortNamesFoldedUpper(names);
+    // '_' (0x5F) sorts after the upper-case letters once a-z are folded to A-Z.
+    EXPECT_EQ(names, (std::vector<std::string>{"A.cau", "a2.cau", "b.cau", "Z.cau", "_x.cau", "\xE9.cau"}));
+}
+
+}  // namespace
