@@ -1,5 +1,7 @@
 #include <filesystem>
 
+#include <memory>
+
 #include "commands.h"
 #include "convert.h"
 #include "paths.h"
@@ -9,7 +11,8 @@ namespace pwcli {
 void reportNotConverted(const Console& console, const std::string& name,
                         const pw::ConvertResult& r);
 
-CLI::App* setupDir2Caus(CLI::App& app, Dir2CausOptions& opt) {
+void setupDir2Caus(CLI::App& app, const Console& console, int& exitCode) {
+    auto opt = std::make_shared<Dir2CausOptions>();
     CLI::App* cmd = app.add_subcommand("dir2caus", "Convert every WAV file of a folder into CAU sounds");
     cmd->footer(
         "Each CAU file is written beside its WAV, without a caption.\n"
@@ -17,8 +20,8 @@ CLI::App* setupDir2Caus(CLI::App& app, Dir2CausOptions& opt) {
         "cau (door.wav -> door.cau, doorwav -> doorcau). Files the game cannot use are\n"
         "skipped and named with the reason; the run ends with a summary line.\n\n"
         "  packwright dir2caus sounds/");
-    cmd->add_option("DIR", opt.dir, "Folder of WAV files")->required();
-    return cmd;
+    cmd->add_option("DIR", opt->dir, "Folder of WAV files")->required();
+    cmd->callback([opt, &console, &exitCode] { exitCode = runDir2Caus(*opt, console); });
 }
 
 int runDir2Caus(const Dir2CausOptions& opt, const Console& console) {

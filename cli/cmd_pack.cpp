@@ -1,5 +1,7 @@
 #include <filesystem>
 
+#include <memory>
+
 #include "commands.h"
 #include "paths.h"
 #include "platform.h"
@@ -7,7 +9,8 @@
 
 namespace pwcli {
 
-CLI::App* setupPack(CLI::App& app, PackOptions& opt) {
+void setupPack(CLI::App& app, const Console& console, int& exitCode) {
+    auto opt = std::make_shared<PackOptions>();
     CLI::App* cmd = app.add_subcommand("pack", "Pack the CAU files of a folder into a TPA archive");
     cmd->footer(
         "The archive and its listing are written into DIR.\n"
@@ -17,14 +20,14 @@ CLI::App* setupPack(CLI::App& app, PackOptions& opt) {
         "Files are taken in name order (letters compared without case), so a folder\n"
         "packs to the same bytes everywhere. At least three CAU files are needed.\n\n"
         "  packwright pack sounds/ sounds.tpa   (sounds/sounds.tpa, sounds/sounds_SampleIDs.txt)");
-    cmd->add_option("DIR", opt.dir, "Folder of CAU files")->required();
-    cmd->add_option("NAME", opt.name, "Archive file name; only its last path part is used")
+    cmd->add_option("DIR", opt->dir, "Folder of CAU files")->required();
+    cmd->add_option("NAME", opt->name, "Archive file name; only its last path part is used")
         ->required();
-    cmd->add_option("--placeholder", opt.placeholder,
+    cmd->add_option("--placeholder", opt->placeholder,
                     "CAU file whose first 36 bytes head the placeholder entry\n"
                     "(default: missing.cau beside this program)")
         ->type_name("FILE");
-    return cmd;
+    cmd->callback([opt, &console, &exitCode] { exitCode = runPack(*opt, console); });
 }
 
 int runPack(const PackOptions& opt, const Console& console) {

@@ -2,6 +2,8 @@
 #include <iterator>
 #include <sstream>
 
+#include <memory>
+
 #include "commands.h"
 #include "convert.h"
 #include "paths.h"
@@ -30,7 +32,8 @@ void reportNotConverted(const Console& console, const std::string& name,
     console.error(line);
 }
 
-CLI::App* setupWav2Cau(CLI::App& app, Wav2CauOptions& opt) {
+void setupWav2Cau(CLI::App& app, const Console& console, int& exitCode) {
+    auto opt = std::make_shared<Wav2CauOptions>();
     CLI::App* cmd = app.add_subcommand("wav2cau", "Convert WAV files into CAU sounds beside them");
     cmd->footer(
         "Accepted: uncompressed PCM, and IMA ADPCM with a block alignment of 1028 or 2056.\n"
@@ -39,16 +42,16 @@ CLI::App* setupWav2Cau(CLI::App& app, Wav2CauOptions& opt) {
         "  packwright wav2cau door.wav\n"
         "  packwright wav2cau door.wav --caption-file door.txt -o mod/door1.cau\n"
         "  packwright wav2cau *.wav");
-    cmd->add_option("WAV", opt.wavs, "WAV files to convert")->required();
-    auto* caption = cmd->add_option("--caption", opt.caption,
+    cmd->add_option("WAV", opt->wavs, "WAV files to convert")->required();
+    auto* caption = cmd->add_option("--caption", opt->caption,
                                     "Caption text; line breaks may be CR LF, CR or LF");
     auto* captionFile =
-        cmd->add_option("--caption-file", opt.captionFile, "Read the caption text from FILE")
+        cmd->add_option("--caption-file", opt->captionFile, "Read the caption text from FILE")
             ->type_name("FILE");
     caption->excludes(captionFile);
-    cmd->add_option("-o,--output", opt.out, "Write the CAU file here (one WAV only)")
+    cmd->add_option("-o,--output", opt->out, "Write the CAU file here (one WAV only)")
         ->type_name("OUT");
-    return cmd;
+    cmd->callback([opt, &console, &exitCode] { exitCode = runWav2Cau(*opt, console); });
 }
 
 int runWav2Cau(const Wav2CauOptions& opt, const Console& console) {

@@ -1,5 +1,6 @@
-// Each subcommand: an options struct, a setup function that declares its
-// options on the app, and a run function that calls the core.
+// Each subcommand has an options struct, a setup function that declares its
+// options and hooks its run function to the app, and a run function that
+// calls the core and returns the exit code. main.cpp lists the setups.
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -11,19 +12,23 @@
 
 namespace pwcli {
 
+// Declares one subcommand on `app`; when it is chosen, its run function's
+// exit code lands in `exitCode`.
+using CommandSetup = void (*)(CLI::App& app, const Console& console, int& exitCode);
+
 struct Wav2CauOptions {
     std::vector<std::string> wavs;
     std::string caption;
     std::string captionFile;
     std::string out;
 };
-CLI::App* setupWav2Cau(CLI::App& app, Wav2CauOptions& opt);
+void setupWav2Cau(CLI::App& app, const Console& console, int& exitCode);
 int runWav2Cau(const Wav2CauOptions& opt, const Console& console);
 
 struct Dir2CausOptions {
     std::string dir;
 };
-CLI::App* setupDir2Caus(CLI::App& app, Dir2CausOptions& opt);
+void setupDir2Caus(CLI::App& app, const Console& console, int& exitCode);
 int runDir2Caus(const Dir2CausOptions& opt, const Console& console);
 
 struct PackOptions {
@@ -31,7 +36,7 @@ struct PackOptions {
     std::string name;
     std::string placeholder;
 };
-CLI::App* setupPack(CLI::App& app, PackOptions& opt);
+void setupPack(CLI::App& app, const Console& console, int& exitCode);
 int runPack(const PackOptions& opt, const Console& console);
 
 }  // namespace pwcli

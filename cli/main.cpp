@@ -4,6 +4,15 @@
 #include "commands.h"
 #include "console.h"
 
+namespace {
+// Order here is the order of --help.
+const pwcli::CommandSetup kCommands[] = {
+    pwcli::setupWav2Cau,
+    pwcli::setupDir2Caus,
+    pwcli::setupPack,
+};
+}  // namespace
+
 int main(int argc, char** argv) {
     CLI::App app{
         "Packwright prepares sound assets for Trespasser: WAV files become CAU sounds,\n"
@@ -19,22 +28,13 @@ int main(int argc, char** argv) {
     app.add_flag("-q,--quiet", console.quiet, "Print no results, only problems");
     app.fallthrough();
 
-    pwcli::Wav2CauOptions wav2cau;
-    pwcli::Dir2CausOptions dir2caus;
-    pwcli::PackOptions pack;
-    CLI::App* cmdWav2Cau = pwcli::setupWav2Cau(app, wav2cau);
-    CLI::App* cmdDir2Caus = pwcli::setupDir2Caus(app, dir2caus);
-    CLI::App* cmdPack = pwcli::setupPack(app, pack);
+    int exitCode = pwcli::kExitUsage;
+    for (pwcli::CommandSetup setup : kCommands) setup(app, console, exitCode);
 
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        int code = app.exit(e);
-        return code == 0 ? pwcli::kExitOk : pwcli::kExitUsage;
+        return app.exit(e) == 0 ? pwcli::kExitOk : pwcli::kExitUsage;
     }
-
-    if (cmdWav2Cau->parsed()) return pwcli::runWav2Cau(wav2cau, console);
-    if (cmdDir2Caus->parsed()) return pwcli::runDir2Caus(dir2caus, console);
-    if (cmdPack->parsed()) return pwcli::runPack(pack, console);
-    return pwcli::kExitUsage;
+    return exitCode;
 }
