@@ -30,7 +30,9 @@ std::string tempNameFor(const std::string& target) {
     char tag[24];
     std::snprintf(tag, sizeof tag, ".pw%08x%04x.tmp", static_cast<unsigned>(rd()),
                   static_cast<unsigned>(rd() & 0xFFFF));
-    return dirOf(target) + "." + fileNameOf(target) + tag;
+    // Keep the name within the 255 bytes that file systems allow for one name.
+    std::string stem = fileNameOf(target).substr(0, 200);
+    return dirOf(target) + "." + stem + tag;
 }
 }  // namespace
 

@@ -1,0 +1,174 @@
+// What users need when things go wrong: a full disk, a run killed halfway, and
+// inputs that are not what they claim. Each must end with a clear message, the
+// previous outputs intact and nothing stray left behind.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <thread>
+
+#include "fixtures.h"
+#include "paths.h"
+
+using fx::Bytes;
+
+namespace {
+
+struct RunResult {
+    int code;
+    std::string out, err;
+};
+
+std::string quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+RunResult packwright(const fx::TempDir& tmp, const std::string& args, const std::string& prefix = "") {
+    const std::string out = (tmp.path.parent_path() / (tmp.path.filename().string() + ".out")).string();
+    const std::string err = out + ".err";
+    std::string cmd = "cd " + quote(tmp.path.string()) + " && " + prefix + " timeout 20 " +
+                      PACKWRIGHT_BIN + " " + args + " >" + quote(out) + " 2>" + quote(err) +
+                      " </dev/null";
+    int status = std::system(("bash -c " + quote(cmd)).c_str());
+    RunResult r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, fx::readText(out), fx::readText(err)};
+    std::filesystem::remove(out);
+    std::filesystem::remove(err);
+    return r;
+}
+
+// Name and content of every file below `dir`, to show that nothing changed.
+std::map<std::string, Bytes> snapshot(const std::filesystem::path& dir) {
+    std::map<std::string, Bytes> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+        std::string rel = std::filesystem::relative(e.path(), dir).string();
+        files[rel] = e.is_regular_file() ? fx::readFile(e.path()) : Bytes{'<', 'o', 't', 'h', 'e', 'r', '>'};
+    }
+    return files;
+}
+
+bool matchesAPattern(const std::string& name) {
+    return pw::endsWithNoCase(name, ".cau") || pw::endsWithNoCase(name, "wav");
+}
+
+TEST(Faults, FullDiskKeepsPreviousOutputs) {
+    fx::TempDir tmp;
+    std::filesystem::create_directory(tmp / "snd");
+    for (const char* n : {"a.cau", "b.cau", "c.cau"}) fx::writeFile(tmp / "snd" / n, fx::pattern(100000));
+    fx::writeFile(tmp / "snd" / "x.tpa", fx::pattern(5));
+    fx::writeFile(tmp / "snd" / "x_SampleIDs.txt", fx::pattern(6));
+    fx::writeFile(tmp / "snd" / "big.wav", fx::pcmWav(fx::pattern(300000)));
+    fx::writeFile(tmp / "snd" / "big.cau", fx::pattern(7));
+    // Ignoring SIGXFSZ turns a write past the limit into an error, as a full disk does.
+    const std::string limit = "trap '' XFSZ; ulimit -f 128;";
+    for (const char* args : {"pack snd x.tpa", "dir2caus snd"}) {
+        auto before = snapshot(tmp.path);
+        RunResult r = packwright(tmp, args, limit);
+        EXPECT_EQ(r.code, 1) << args;
+        EXPECT_NE(r.err.find("File too large"), std::string::npos) << args << ": " << r.err;
+        EXPECT_EQ(snapshot(tmp.path), before) << args;
+    }
+}
+
+TEST(Faults, KilledPackLeavesThePreviousArchive) {
+    fx::TempDir tmp;
+    std::filesystem::create_directory(tmp / "snd");
+    for (int i = 0; i < 200; ++i)
+        fx::writeFile(tmp / "snd" / ("s" + std::to_string(i) + ".cau"), fx::pattern(1 << 20, static_cast<uint8_t>(i)));
+    const Bytes old = fx::pattern(999);
+    fx::writeFile(tmp / "snd" / "x.tpa", old);
+    int stoppedMidway = 0;
+    for (int delayMs : {5, 15, 40}) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            std::filesystem::current_path(tmp.path);
+            int devnull = open("/dev/null", O_WRONLY);
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+            execl(PACKWRIGHT_BIN, "packwright", "pack", "snd", "x.tpa", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        Bytes now = fx::readFile(tmp / "snd" / "x.tpa");
+        // The old archive, or (killed after the rename) the whole new one.
+        if (now == old) {
+            ++stoppedMidway;
+        } else {
+            EXPECT_EQ(fx::u32At(now, 4), 201u) << delayMs << " ms";
+            EXPECT_EQ(fx::u32At(now, 16), now.size()) << delayMs << " ms";
+        }
+        for (const auto& e : std::filesystem::directory_iterator(tmp / "snd")) {
+            std::string name = e.path().filename().string();
+            if (name[0] == '.') {
+                EXPECT_FALSE(matchesAPattern(name)) << name;
+            }
+        }
+        fx::writeFile(tmp / "snd" / "x.tpa", old);
+    }
+    EXPECT_GT(stoppedMidway, 0);
+    // A later run ignores whatever temporary files the killed ones left.
+    RunResult r = packwright(tmp, "pack snd x.tpa");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("200 sounds"), std::string::npos) << r.out;
+}
+
+TEST(Faults, BadInputsGetAClearMessageAndChangeNothingElse) {
+    const std::string longName = std::string(246, 'n') + ".wav";  // 250 characters
+    Bytes streamed = fx::pcmWav(fx::pattern(20));
+    streamed[40] = streamed[41] = streamed[42] = streamed[43] = 0xFF;
+    struct Case {
+        const char* what;
+        std::string name;
+        std::function<void(const std::filesystem::path&)> make;
+        int code;
+        const char* message;  // part of stderr
+    };
+    const Case cases[] = {
+        {"empty file", "empty.wav", [](auto& p) { fx::writeFile(p, {}); }, 1, "Incorrect adpcm .wav type"},
+        {"ten bytes", "short.wav", [](auto& p) { fx::writeFile(p, fx::pattern(10)); }, 1, "too short"},
+        {"a folder", "x.wav", [](auto& p) { std::filesystem::create_directory(p); }, 1, "is a folder"},
+        {"a FIFO", "y.wav", [](auto& p) { mkfifo(p.c_str(), 0644); }, 1, "not a regular file"},
+        {"high bytes in the name", "d\xE9j\xE0.wav", [](auto& p) { fx::writeFile(p, fx::pcmWav(fx::pattern(8))); }, 0, ""},
+        {"a 250-character name", longName, [](auto& p) { fx::writeFile(p, fx::pcmWav(fx::pattern(8))); }, 0, ""},
+        {"data size 0xFFFFFFFF", "stream.wav", [&](auto& p) { fx::writeFile(p, streamed); }, 0, ""},
+    };
+    for (const Case& c : cases) {
+        fx::TempDir tmp;
+        std::filesystem::create_directory(tmp / "snd");
+        fx::writeFile(tmp / "snd" / "keep.txt", fx::pattern(4));
+        c.make(tmp / "snd" / c.name);
+        auto before = snapshot(tmp.path);
+        for (const std::string& args : {"wav2cau " + quote("snd/" + c.name), std::string("dir2caus snd")}) {
+            RunResult r = packwright(tmp, args);
+            EXPECT_EQ(r.code, c.code) << c.what << ": " << args << "\n" << r.err;
+            EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
+            if (c.code != 0) {
+                EXPECT_NE(r.err.find(c.name), std::string::npos) << c.what << ": " << r.err;
+            }
+            auto after = snapshot(tmp.path);
+            std::string cau = "snd/" + pw::dirCauNameFor(c.name);
+            if (c.code == 0) {
+                ASSERT_TRUE(after.count(cau)) << c.what;
+                Bytes out = after[cau];
+                EXPECT_EQ(fx::u32At(out, 16) + 36, out.size()) << c.what;  // header describes the file
+                after.erase(cau);
+            }
+            EXPECT_EQ(after, before) << c.what << ": " << args;
+        }
+    }
+}
+
+}  // namespace
