@@ -3,9 +3,13 @@
 JOBS ?= 2
 BUILD ?= build
 BUILD_WIN ?= build-win
+BUILD_ASAN ?= build-asan
+BUILD_FUZZ ?= build-fuzz
+FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?= -DPW_WERROR=ON
 
-.PHONY: all setup build build-win test test-native test-win demo clean
+.PHONY: all setup build build-win build-asan build-fuzz test test-native test-win test-asan \
+        test-fuzz fuzz bench demo clean
 
 all: build build-win
 
@@ -28,10 +32,35 @@ test-native: build
 test-win: build-win
 	ctest --test-dir $(BUILD_WIN) --output-on-failure
 
-test: test-native test-win
+# The unit and command-line tests once more under AddressSanitizer and UBSan.
+build-asan: setup
+	cmake -S . -B $(BUILD_ASAN) $(CMAKE_FLAGS) -DPW_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+	cmake --build $(BUILD_ASAN) -j$(JOBS)
+
+test-asan: build-asan
+	ctest --test-dir $(BUILD_ASAN) --output-on-failure -j$(JOBS)
+
+# libFuzzer needs clang; its tree builds only the fuzz targets.
+build-fuzz: setup
+	CXX=clang++ cmake -S . -B $(BUILD_FUZZ) $(CMAKE_FLAGS) -DPW_FUZZ=ON
+	cmake --build $(BUILD_FUZZ) -j$(JOBS)
+
+# A few seconds per target over the seeds, so a crash found once stays fixed.
+test-fuzz: build-fuzz
+	ctest --test-dir $(BUILD_FUZZ) --output-on-failure
+
+fuzz: build-fuzz
+	cmake -S . -B $(BUILD_FUZZ) -DFUZZ_SECONDS=$(FUZZ_SECONDS)
+	ctest --test-dir $(BUILD_FUZZ) --output-on-failure
+	cmake -S . -B $(BUILD_FUZZ) -DFUZZ_SECONDS=5
+
+bench: build
+	@bash bench/run.sh $(BUILD)
+
+test: test-native test-asan test-fuzz test-win
 
 demo: build build-win
 	@bash scripts/demo.sh $(BUILD) $(BUILD_WIN)
 
 clean:
-	rm -rf $(BUILD) $(BUILD_WIN)
+	rm -rf $(BUILD) $(BUILD_WIN) $(BUILD_ASAN) $(BUILD_FUZZ)

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Packing and conversion against plain copies of the same bytes, interleaved
+# over several rounds in one run; medians and their ratio, and peak memory.
+set -euo pipefail
+build=$(cd "${1:-build}" && pwd)
+pw="$build/packwright"
+work="$build/bench-work"
+rounds=${ROUNDS:-3}
+rm -rf "$work"
+mkdir -p "$work"
+trap 'rm -rf "$work"' EXIT
+
+mkdir -p "$work/cau"
+"$build/make_corpus" cau "$work/cau" 2000
+mkdir -p "$work/wav" "$work/cau2" "$work/wav2" "$work/small" "$work/copy"
+"$build/make_corpus" wav "$work/wav" 2000
+"$build/make_corpus" cau "$work/cau2" 4000
+"$build/make_corpus" wav "$work/wav2" 4000
+"$build/make_corpus" small "$work/small" 20000 1024
+
+# "seconds maxKiB" of one command, from GNU time.
+measure() { /usr/bin/time -f '%e %M' -o "$work/time" "$@" >/dev/null 2>&1; cat "$work/time"; }
+median() { sort -g | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
+mib() { du -sm "$1" | cut -f1; }
+
+declare -A t m
+run_pair() {  # name-a cmd-a... -- name-b cmd-b...
+  local a=$1 b=$2
+  for ((r = 0; r < rounds; ++r)); do
+    read -r s k < <(measure bash -c "$3"); t[$a]+="$s "; m[$a]=$k
+    read -r s k < <(measure bash -c "$4"); t[$b]+="$s "; m[$b]=$k
+  done
+}
+med() { echo "${t[$1]}" | tr ' ' '\n' | grep . | median; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", (b > 0) ? a / b : 0}'; }
+verdict() { awk -v r="$1" -v lim="$2" 'BEGIN {print (r <= lim) ? "met" : "MISSED"}'; }
+
+run_pair pack cat "$pw pack $work/cau big.tpa" "cat $work/cau/*.cau > $work/cau/big.cat"
+rm -f "$work/cau/big.cat"
+run_pair dir2caus cp "$pw dir2caus $work/wav" "cp $work/wav/*.wav $work/copy/"
+run_pair pack2 cat2 "$pw pack $work/cau2 big.tpa" "cat $work/cau2/*.cau > $work/copy/big2.cat"
+run_pair dir2caus2 cp2 "$pw dir2caus $work/wav2" "cp $work/wav2/*.wav $work/copy/"
+run_pair small smallcat "$pw pack $work/small small.tpa" "cat $work/small/*.cau > $work/copy/small.cat"
+
+p=$(med pack) c=$(med cat) d=$(med dir2caus) k=$(med cp)
+p2=$(med pack2) c2=$(med cat2) d2=$(med dir2caus2) k2=$(med cp2) s=$(med small) sc=$(med smallcat)
+echo "## Packing and conversion speed"
+echo
+echo "Median of $rounds interleaved rounds; corpus sizes from 1 KiB to 4 MiB."
+echo
+echo "| job | corpus | Packwright s | baseline | baseline s | ratio | target | |"
+echo "|---|---|---|---|---|---|---|---|"
+echo "| pack | 2,000 CAU files, $(mib "$work/cau") MiB | $p | cat | $c | $(ratio "$p" "$c") | ≤ 1.15 | $(verdict "$(ratio "$p" "$c")" 1.15) |"
+echo "| dir2caus | 2,000 WAV files, $(mib "$work/wav") MiB | $d | cp | $k | $(ratio "$d" "$k") | ≤ 1.20 | $(verdict "$(ratio "$d" "$k")" 1.20) |"
+echo "| pack | 4,000 CAU files, $(mib "$work/cau2") MiB | $p2 | cat | $c2 | $(ratio "$p2" "$c2") | | |"
+echo "| dir2caus | 4,000 WAV files, $(mib "$work/wav2") MiB | $d2 | cp | $k2 | $(ratio "$d2" "$k2") | | |"
+echo "| pack | 20,000 files of 1 KiB | $s | cat | $sc | $(ratio "$s" "$sc") | | |"
+echo
+per=$(awk -v s="$s" 'BEGIN {printf "%.1f", s / 20000 * 1e6}')
+echo "Packing 20,000 small files costs $per µs per file."
+echo
+echo "| peak memory (max resident) | KiB | target |"
+echo "|---|---|---|"
+for job in pack dir2caus pack2 dir2caus2 small; do
+  v=${m[$job]}
+  echo "| $job | $v | $(awk -v v="$v" 'BEGIN {print (v < 32768) ? "< 32 MiB, met" : "MISSED"}') |"
+done
