@@ -201,3 +201,20 @@ TEST(TpaBuild, SortsLikeNtfs) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TpaBuild, ArchivePastFourGibFailsBeforeWriting) {
+    ArchiveDir d;
+    for (const char* n : {"a.cau", "b.cau", "c.cau"}) {
+        d.add(n, {});
+        std::filesystem::resize_file(d.dir() + n, 1500u << 20);  // sparse: no disk used
+    }
+    pw::BuildResult r = d.build({"a.cau", "b.cau", "c.cau"});
+    EXPECT_EQ(r.outcome, BuildOutcome::Failed);
+    EXPECT_NE(r.reason.find("4,294,967,295"), std::string::npos) << r.reason;
+    EXPECT_FALSE(std::filesystem::exists(d.dir() + "x.tpa"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(d.dir()), {}), 3);
+}
+
+}  // namespace
