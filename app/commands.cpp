@@ -1,0 +1,75 @@
+#include "commands.h"
+
+#include "convert.h"
+#include "dialogs.h"
+#include "paths.h"
+#include "tpa_build.h"
+
+namespace pw {
+
+namespace {
+std::string dirFailures(const DirConversionSummary& summary) {
+    std::string text;
+    if (!summary.listing.ok()) text += summary.listing.error + "\r\n";
+    for (const DirFileResult& f : summary.files)
+        if (!f.result.status.ok()) text += f.name + ": " + f.result.status.error + "\r\n";
+    if (text.empty()) return text;
+    return "These files were not converted (no .cau file exported):\r\n\r\n" + text;
+}
+}  // namespace
+
+void runWavToCau(AppState& state) {
+    state.wavChosen = 0;
+    std::optional<std::string> path = openSingleWavDialog();
+    if (!path) return;
+    state.wavChosen = 1;
+    ConvertResult result = convertSingleWav(*path, state.captionText, state.captionLength);
+    if (result.written()) return;
+    // An unreadable file probes as Unsupported; its reason, not the format text, is the news.
+    if (!result.status.ok())
+        showFailureBox(*path + " was not converted (no .cau file exported).\r\n\r\n" +
+                       result.status.error);
+    else
+        showRejectionBox(wavKindMessage(result.kind));
+    state.wavChosen = 0;
+}
+
+std::string runDirToCaus(HWND window, AppState& state) {
+    state.wavDirChosen = 0;
+    std::optional<std::string> path = openWavDirectoryDialog(window);
+    if (!path) return {};
+    state.wavDirChosen = 1;
+    return dirFailures(convertWavDirectory(dirOf(*path), state));
+}
+
+void chooseCauDirectory(AppState& state) {
+    state.cauDirChosen = 0;
+    std::optional<std::string> path = openCauDirectoryDialog();
+    if (!path) return;
+    state.cauDirChosen = 1;
+    state.cauDir = dirOf(*path);
+}
+
+void chooseTpaName(AppState& state) {
+    state.tpaNameChosen = 0;
+    std::optional<std::string> path = openTpaNameDialog();
+    if (!path) return;
+    state.tpaNameChosen = 1;
+    state.tpaFileName = fileNameOf(*path);
+    state.tpaBaseName = tpaBaseNameOf(state.tpaFileName);
+}
+
+std::string selectDirCommand(AppState& state) {
+    state.tpaNameChosen = 0;
+    chooseCauDirectory(state);
+    if (state.cauDirChosen == 1) chooseTpaName(state);
+    if (state.tpaNameChosen != 1) return {};
+    BuildResult result =
+        buildTpaArchive(state.cauDir, state.tpaFileName, state.tpaBaseName, state.placeholderPath);
+    state.buildCancelled = result.outcome == BuildOutcome::Built ? 0 : 1;
+    if (result.outcome != BuildOutcome::Failed) return {};
+    return "The tpa file " + state.cauDir + state.tpaFileName + " was not built.\r\n\r\n" +
+           result.reason;
+}
+
+}  // namespace pw

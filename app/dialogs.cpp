@@ -1,0 +1,63 @@
+#include "dialogs.h"
+
+#include <commdlg.h>
+
+namespace pw {
+
+namespace {
+constexpr DWORD kOpenFlags =
+    OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+constexpr DWORD kSaveFlags = OFN_EXPLORER | OFN_PATHMUSTEXIST;  // no overwrite prompt
+
+// One pair each: display text, NUL, pattern, NUL, and the literal's own NUL.
+constexpr char kCauFilter[] = "Cau File (*.cau)\0*.cau\0";
+constexpr char kTpaFilter[] = "Tpa File (*.tpa)\0*.tpa\0";
+constexpr char kWavFilter[] = "Wav File (*.wav)\0*.wav\0";
+
+enum class DialogKind { Open, Save };
+
+std::optional<std::string> runFileDialog(DialogKind kind, const char* filter, DWORD flags,
+                                         HWND owner) {
+    char path[MAX_PATH] = {};
+    OPENFILENAMEA ofn = {};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = filter;
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = path;
+    ofn.nMaxFile = MAX_PATH;
+    ofn.lpstrDefExt = "";
+    ofn.Flags = flags;
+    BOOL chosen = kind == DialogKind::Open ? GetOpenFileNameA(&ofn) : GetSaveFileNameA(&ofn);
+    if (!chosen) return std::nullopt;
+    return std::string(path);
+}
+}  // namespace
+
+std::optional<std::string> openCauDirectoryDialog() {
+    return runFileDialog(DialogKind::Open, kCauFilter, kOpenFlags, nullptr);
+}
+
+std::optional<std::string> openTpaNameDialog() {
+    return runFileDialog(DialogKind::Save, kTpaFilter, kSaveFlags, nullptr);
+}
+
+std::optional<std::string> openSingleWavDialog() {
+    return runFileDialog(DialogKind::Open, kWavFilter, kOpenFlags, nullptr);
+}
+
+std::optional<std::string> openWavDirectoryDialog(HWND owner) {
+    return runFileDialog(DialogKind::Open, kWavFilter, kOpenFlags, owner);
+}
+
+void showOutcomeBox(const char* text) {
+    MessageBoxA(nullptr, text, "Packwright", MB_OK | MB_ICONINFORMATION);
+}
+
+void showRejectionBox(const char* text) { MessageBoxA(nullptr, text, "Packwright - Error", MB_OK); }
+
+void showFailureBox(const std::string& text) {
+    MessageBoxA(nullptr, text.c_str(), "Packwright - Error", MB_OK | MB_ICONEXCLAMATION);
+}
+
+}  // namespace pw

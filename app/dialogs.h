@@ -1,0 +1,24 @@
+// The four file dialogs and the message boxes that the commands share.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+namespace pw {
+
+// Each returns the chosen file's full path, or nothing when cancelled.
+std::optional<std::string> openCauDirectoryDialog();
+std::optional<std::string> openTpaNameDialog();
+std::optional<std::string> openSingleWavDialog();
+std::optional<std::string> openWavDirectoryDialog(HWND owner);
+
+// "Packwright", information icon: how a command ends.
+void showOutcomeBox(const char* text);
+// "Packwright - Error", OK only: a WAV file the game cannot take.
+void showRejectionBox(const char* text);
+// "Packwright - Error" with a warning icon: a file that could not be read or written.
+void showFailureBox(const std::string& text);
+
+}  // namespace pw

@@ -1,0 +1,95 @@
+#include "window.h"
+
+#include <iterator>
+
+#include "menu_commands.h"
+#include "resource_ids.h"
+
+namespace pw {
+
+namespace {
+// The bar and its two menus exist, empty, before the entry point runs.
+const HMENU kMenuBar = CreateMenu();
+
+struct Menu {
+    const char* label;
+    HMENU handle;
+};
+const Menu kMenus[] = {{"File", CreateMenu()}, {"Convert", CreateMenu()}};
+
+struct MenuCommand {
+    size_t menu;  // index into kMenus
+    WORD id;
+    const char* item;
+    void (*run)(HWND, AppState&);
+};
+constexpr MenuCommand kCommands[] = {
+    {0, 500, "SELECT_DIR (LOCATION OF CAU FILES)", onSelectDir},
+    {1, 700, "*Dir_to_Caus", onDirToCaus},
+    {1, 1100, "*wav_to_cau", onWavToCau},
+};
+
+void buildMenuBar(HWND window) {
+    for (size_t m = 0; m < std::size(kMenus); ++m) {
+        AppendMenuA(kMenuBar, MF_POPUP, reinterpret_cast<UINT_PTR>(kMenus[m].handle),
+                    kMenus[m].label);
+        for (const MenuCommand& c : kCommands)
+            if (c.menu == m) AppendMenuA(kMenus[m].handle, MF_STRING, c.id, c.item);
+    }
+    SetMenu(window, kMenuBar);
+}
+
+// The dialogs and boxes have no owner, so the menu stays live while a command
+// waits on one; a second command then would share AppState mid-run. Ignore it.
+void runCommand(HWND window, WORD id) {
+    auto* shell = reinterpret_cast<Shell*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (!shell || shell->commandRunning) return;
+    for (const MenuCommand& c : kCommands) {
+        if (c.id != id) continue;
+        shell->commandRunning = true;
+        c.run(window, shell->state);
+        shell->commandRunning = false;
+    }
+}
+}  // namespace
+
+LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_NCCREATE: {
+            auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
+            SetWindowLongPtrA(window, GWLP_USERDATA,
+                              reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+            break;
+        }
+        case WM_CREATE:
+            buildMenuBar(window);
+            return 0;
+        case WM_COMMAND:
+            runCommand(window, LOWORD(wParam));
+            break;
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+void createControls(HWND window) {
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    HWND textBox =
+        CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "",
+                        WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL, 22, 260,
+                        375, 80, window, reinterpret_cast<HMENU>(kTextBoxId), instance, nullptr);
+    SendMessageA(textBox, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
+                 MAKELPARAM(TRUE, 0));
+
+    HWND picture =
+        CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_BITMAP, 6, 8, 407, 246, window,
+                        reinterpret_cast<HMENU>(kHelpPictureId), instance, nullptr);
+    // The bitmap stays loaded for the whole run; the control only borrows it.
+    HANDLE help = LoadImageA(instance, MAKEINTRESOURCEA(PW_HELP_BITMAP), IMAGE_BITMAP, 0, 0,
+                             LR_CREATEDIBSECTION);
+    SendMessageA(picture, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(help));
+}
+
+}  // namespace pw

@@ -1,0 +1,24 @@
+// The groups of cases the driver runs against one running program.
+#pragma once
+
+#include <string>
+
+#include "remote.h"
+
+namespace drv {
+
+struct Env {
+    App app;
+    std::string exeDir;  // where packwright.exe and missing.cau are, ending in '\'
+    std::string work;    // the driver's scratch folder, ending in '\'
+};
+
+void windowCases(const Env& env);    // class, title, place, menus, controls
+void resourceCases(const Env& env);  // help picture and version record in the exe
+void saveScreenshot(const Env& env, const std::string& bmpPath);
+void reentryCases(const Env& env);    // one command at a time
+void wavToCauCases(const Env& env);   // command 1100
+void selectDirCases(const Env& env);  // command 500
+void dirToCausCases(const Env& env);  // command 700
+
+}  // namespace drv

@@ -1,0 +1,44 @@
+// Drives packwright.exe under Wine through every outcome of its three commands
+// and checks what it shows and what it writes. Exit code 0 when all checks pass.
+#include <windows.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "cases.h"
+#include "check.h"
+#include "fixtures.h"
+#include "paths.h"
+#include "platform.h"
+
+int main() {
+    using namespace drv;
+    Env env;
+    env.exeDir = pw::dirOf(pw::executablePath());
+    env.work = env.exeDir + "wine-work\\";
+    freshDir(env.work);
+
+    auto started = std::chrono::steady_clock::now();
+    if (!check(startApp(env.exeDir + "packwright.exe", env.app), "packwright.exe window appears"))
+        return 1;
+    std::printf("window up after %.1f s\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+
+    section("window");
+    windowCases(env);
+    resourceCases(env);
+    saveScreenshot(env, env.exeDir + "screenshot.bmp");
+    section("one command at a time");
+    reentryCases(env);
+    section("*wav_to_cau");
+    wavToCauCases(env);
+    section("SELECT_DIR");
+    selectDirCases(env);
+    section("*Dir_to_Caus");
+    dirToCausCases(env);
+
+    section("close");
+    checkEq(closeApp(env.app), 0, "exit code after WM_CLOSE");
+    std::printf("%d checks passed, %d failed\n", tally().passed, tally().failed);
+    return tally().failed ? 1 : 0;
+}

@@ -1,0 +1,31 @@
+// Files for the driver's cases: WAV files made here, byte-level reads and
+// writes, and the bytes the cores write for the same input.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace drv {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes pcmWav(uint32_t dataBytes, uint8_t seed);
+// IMA ADPCM with a 20-byte format chunk and a fact chunk.
+Bytes imaWav(uint16_t blockAlign, uint32_t dataBytes);
+// A format chunk of 18 bytes: neither PCM's 16 nor IMA ADPCM's 20.
+Bytes oddFormatWav();
+Bytes textBytes(const std::string& s);
+
+void writeFile(const std::string& path, const Bytes& bytes);
+Bytes readFile(const std::string& path);  // empty when missing
+bool exists(const std::string& path);
+void makeDir(const std::string& path);
+// Removes `dir` with everything in it, then creates it empty.
+void freshDir(const std::string& dir);
+std::vector<std::string> namesIn(const std::string& dir);
+
+// What the cores write for `wav` with `caption` (empty: plain).
+Bytes expectedCau(const std::string& wav, const std::string& caption, const std::string& scratch);
+
+}  // namespace drv

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Runs the Windows test driver under Wine on a private Xvfb screen of
+# 1024 x 768 and passes on its exit code. Usage: run_under_wine.sh BUILD_DIR DRIVER_EXE
+set -uo pipefail
+
+build_dir=$(cd "$1" && pwd)
+driver=$2
+
+wine_bin=""
+for candidate in /usr/lib/wine/wine64 "$(command -v wine64 || true)" "$(command -v wine || true)"; do
+  if [ -n "$candidate" ] && [ -x "$candidate" ]; then wine_bin=$candidate; break; fi
+done
+if [ -z "$wine_bin" ] || ! command -v Xvfb >/dev/null; then
+  echo "run_under_wine: Wine and Xvfb are needed (make setup installs them)" >&2
+  exit 1
+fi
+
+export WINEPREFIX="$build_dir/wineprefix"
+export WINEDEBUG=-all
+# No Mono or Gecko download prompts in a fresh prefix.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEARCH=win64
+
+xvfb_pid=""
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  exec 3<&- 2>/dev/null
+}
+trap cleanup EXIT
+
+# Xvfb picks a free display and writes its number to fd 3.
+display_file=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$display_file" ] && break
+  sleep 0.1
+done
+display_number=$(tr -dc '0-9' <"$display_file")
+rm -f "$display_file"
+if [ -z "$display_number" ]; then
+  echo "run_under_wine: Xvfb did not start" >&2
+  exit 1
+fi
+export DISPLAY=":$display_number"
+
+# The file dialogs remark on the Z: drive having no volume label; noise here.
+"$wine_bin" "$driver" 2> >(grep -v "FS volume label and serial are not available" >&2)
+status=$?
+
+# Let this prefix's wineserver finish before Xvfb goes.
+wineserver_bin=$(dirname "$wine_bin")/wineserver
+[ -x "$wineserver_bin" ] || wineserver_bin=$(command -v wineserver || true)
+[ -n "$wineserver_bin" ] && timeout 30 "$wineserver_bin" -w
+
+if [ -f "$build_dir/screenshot.bmp" ] && [ -x /usr/bin/python3 ]; then
+  /usr/bin/python3 - "$build_dir/screenshot.bmp" "$build_dir/screenshot.png" <<'PY' 2>/dev/null || true
+import sys
+from PIL import Image
+Image.open(sys.argv[1]).save(sys.argv[2])
+PY
+fi
+exit $status
