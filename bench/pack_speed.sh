@@ -11,6 +11,7 @@ mkdir -p "$work"
 trap 'rm -rf "$work"' EXIT
 
 mkdir -p "$work/cau"
+mib() { du -sm "$1" | cut -f1; }
 "$build/make_corpus" cau "$work/cau" 2000
 mkdir -p "$work/wav" "$work/cau2" "$work/wav2" "$work/small" "$work/copy"
 "$build/make_corpus" wav "$work/wav" 2000
@@ -18,10 +19,11 @@ mkdir -p "$work/wav" "$work/cau2" "$work/wav2" "$work/small" "$work/copy"
 "$build/make_corpus" wav "$work/wav2" 4000
 "$build/make_corpus" small "$work/small" 20000 1024
 
+size_cau=$(mib "$work/cau") size_wav=$(mib "$work/wav") size_cau2=$(mib "$work/cau2") size_wav2=$(mib "$work/wav2")
+
 # "seconds maxKiB" of one command, from GNU time.
 measure() { /usr/bin/time -f '%e %M' -o "$work/time" "$@" >/dev/null 2>&1; cat "$work/time"; }
 median() { sort -g | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
-mib() { du -sm "$1" | cut -f1; }
 
 declare -A t m
 run_pair() {  # name-a cmd-a... -- name-b cmd-b...
@@ -50,10 +52,10 @@ echo "Median of $rounds interleaved rounds; corpus sizes from 1 KiB to 4 MiB."
 echo
 echo "| job | corpus | Packwright s | baseline | baseline s | ratio | target | |"
 echo "|---|---|---|---|---|---|---|---|"
-echo "| pack | 2,000 CAU files, $(mib "$work/cau") MiB | $p | cat | $c | $(ratio "$p" "$c") | ≤ 1.15 | $(verdict "$(ratio "$p" "$c")" 1.15) |"
-echo "| dir2caus | 2,000 WAV files, $(mib "$work/wav") MiB | $d | cp | $k | $(ratio "$d" "$k") | ≤ 1.20 | $(verdict "$(ratio "$d" "$k")" 1.20) |"
-echo "| pack | 4,000 CAU files, $(mib "$work/cau2") MiB | $p2 | cat | $c2 | $(ratio "$p2" "$c2") | | |"
-echo "| dir2caus | 4,000 WAV files, $(mib "$work/wav2") MiB | $d2 | cp | $k2 | $(ratio "$d2" "$k2") | | |"
+echo "| pack | 2,000 CAU files, $size_cau MiB | $p | cat | $c | $(ratio "$p" "$c") | ≤ 1.15 | $(verdict "$(ratio "$p" "$c")" 1.15) |"
+echo "| dir2caus | 2,000 WAV files, $size_wav MiB | $d | cp | $k | $(ratio "$d" "$k") | ≤ 1.20 | $(verdict "$(ratio "$d" "$k")" 1.20) |"
+echo "| pack | 4,000 CAU files, $size_cau2 MiB | $p2 | cat | $c2 | $(ratio "$p2" "$c2") | | |"
+echo "| dir2caus | 4,000 WAV files, $size_wav2 MiB | $d2 | cp | $k2 | $(ratio "$d2" "$k2") | | |"
 echo "| pack | 20,000 files of 1 KiB | $s | cat | $sc | $(ratio "$s" "$sc") | | |"
 echo
 per=$(awk -v s="$s" 'BEGIN {printf "%.1f", s / 20000 * 1e6}')

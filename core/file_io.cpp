@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <random>
 
+#include "fast_copy.h"
 #include "paths.h"
 #include "platform.h"
 
@@ -19,6 +20,14 @@ int seek64(std::FILE* f, uint64_t offset) {
     return _fseeki64(f, static_cast<long long>(offset), SEEK_SET);
 #else
     return fseeko(f, static_cast<off_t>(offset), SEEK_SET);
+#endif
+}
+
+int seek64End(std::FILE* f) {
+#if defined(_WIN32)
+    return _fseeki64(f, 0, SEEK_END);
+#else
+    return fseeko(f, 0, SEEK_END);
 #endif
 }
 
@@ -60,7 +69,11 @@ void InFile::close() {
     file_ = nullptr;
 }
 
-size_t InFile::read(void* dst, size_t n) { return file_ ? std::fread(dst, 1, n, file_) : 0; }
+size_t InFile::read(void* dst, size_t n) {
+    size_t got = file_ ? std::fread(dst, 1, n, file_) : 0;
+    position_ += got;
+    return got;
+}
 
 Status InFile::readExact(void* dst, size_t n) {
     if (read(dst, n) == n) return Status::success();
@@ -71,6 +84,7 @@ Status InFile::readExact(void* dst, size_t n) {
 Status InFile::seek(uint64_t offset) {
     if (!file_ || seek64(file_, offset) != 0)
         return Status::failure(path_ + ": cannot seek: " + reasonOf(errno));
+    position_ = offset;
     return Status::success();
 }
 
@@ -141,9 +155,17 @@ void AtomicOutFile::abandon() {
 }
 
 Status copyBytes(InFile& in, AtomicOutFile& out, uint64_t n, std::vector<uint8_t>& buffer) {
-    if (buffer.size() < std::min<uint64_t>(n, kCopyBufferSize))
-        buffer.resize(static_cast<size_t>(std::min<uint64_t>(n, kCopyBufferSize)));
     uint64_t done = 0;
+    if (in.file_ && out.file_ && n > 0) {
+        done = copyInKernel(in.file_, in.position_, out.file_, n);
+        // Both streams continue after what the kernel copied.
+        if (done > 0) {
+            if (Status s = in.seek(in.position_ + done); !s.ok()) return s;
+            if (seek64End(out.file_) != 0) return out.failure("cannot seek in");
+        }
+    }
+    if (buffer.size() < std::min<uint64_t>(n - done, kCopyBufferSize))
+        buffer.resize(static_cast<size_t>(std::min<uint64_t>(n - done, kCopyBufferSize)));
     bool ended = false;
     while (done < n) {
         size_t want = static_cast<size_t>(std::min<uint64_t>(n - done, buffer.size()));

@@ -15,6 +15,8 @@
 
 namespace pw {
 
+class AtomicOutFile;
+
 // Copies go through one buffer of this size: large enough to run at disk speed,
 // small enough that memory stays flat whatever the file sizes.
 constexpr size_t kCopyBufferSize = 1 << 20;
@@ -37,11 +39,14 @@ public:
     // Reads exactly n bytes or fails with a reason naming the file.
     Status readExact(void* dst, size_t n);
     Status seek(uint64_t offset);
+    uint64_t position() const { return position_; }
     bool failed() const { return file_ && std::ferror(file_) != 0; }
 
 private:
+    friend Status copyBytes(InFile&, AtomicOutFile&, uint64_t, std::vector<uint8_t>&);
     std::FILE* file_ = nullptr;
     uint64_t size_ = 0;
+    uint64_t position_ = 0;
     std::string path_;
 };
 
@@ -64,6 +69,7 @@ public:
     const std::string& tempPath() const { return tempPath_; }
 
 private:
+    friend Status copyBytes(InFile&, AtomicOutFile&, uint64_t, std::vector<uint8_t>&);
     Status failure(const std::string& what);
 
     std::FILE* file_ = nullptr;

@@ -41,26 +41,12 @@ Status appendCau(const std::string& path, AtomicOutFile& out, std::vector<uint8_
                  TpaEntry& entry) {
     InFile in;
     if (Status s = in.open(path); !s.ok()) return s;
-    uint64_t size = in.size();
-    entry.fileSize = static_cast<uint32_t>(size);
-    uint64_t done = 0;
-    bool first = true;
-    if (buffer.size() < kCopyBufferSize) buffer.resize(kCopyBufferSize);
-    while (done < size || first) {
-        size_t want = static_cast<size_t>(std::min<uint64_t>(size - done, buffer.size()));
-        size_t got = in.read(buffer.data(), want);
-        if (in.failed()) return Status::failure(path + ": read failed");
-        if (got < want) return Status::failure(path + ": changed while it was being packed");
-        if (first) {
-            // Shorter than 36 bytes: the rest of the entry's copy stays zero.
-            std::copy_n(buffer.begin(), std::min<size_t>(got, kCauHeaderSize),
-                        entry.cauHeader.begin());
-            first = false;
-        }
-        if (Status s = out.write(buffer.data(), got); !s.ok()) return s;
-        done += got;
-    }
-    return Status::success();
+    entry.fileSize = static_cast<uint32_t>(in.size());
+    // Shorter than 36 bytes: the rest of the entry's copy stays zero.
+    size_t headerBytes = static_cast<size_t>(std::min<uint64_t>(in.size(), kCauHeaderSize));
+    if (Status s = in.readExact(entry.cauHeader.data(), headerBytes); !s.ok()) return s;
+    if (Status s = in.seek(0); !s.ok()) return s;
+    return copyBytes(in, out, in.size(), buffer);
 }
 }  // namespace
 
