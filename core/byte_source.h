@@ -1,0 +1,55 @@
+// Random access to the bytes of an untrusted input, from a file or from
+// memory, so the readers and checkers run the same way on disk files and on
+// the byte strings that tests and the fuzzer hand them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "file_io.h"
+#include "status.h"
+
+namespace pw {
+
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    virtual uint64_t size() const = 0;
+    // Exactly n bytes at offset, or false (past the end, or a read error).
+    virtual bool readAt(uint64_t offset, void* dst, size_t n) = 0;
+    // Set when a read failed although the range lay inside the source.
+    virtual bool failed() const { return false; }
+};
+
+class MemorySource : public ByteSource {
+public:
+    MemorySource(const uint8_t* bytes, size_t count) : bytes_(bytes), count_(count) {}
+    uint64_t size() const override { return count_; }
+    bool readAt(uint64_t offset, void* dst, size_t n) override;
+
+private:
+    const uint8_t* bytes_;
+    size_t count_;
+};
+
+class FileSource : public ByteSource {
+public:
+    Status open(const std::string& path) { return file_.open(path); }
+    uint64_t size() const override { return file_.size(); }
+    bool readAt(uint64_t offset, void* dst, size_t n) override;
+    bool failed() const override { return failed_; }
+    InFile& file() { return file_; }
+
+private:
+    InFile file_;
+    bool failed_ = false;
+};
+
+// True when [offset, offset + length) lies inside a source of `size` bytes,
+// computed without overflow.
+constexpr bool rangeInside(uint64_t offset, uint64_t length, uint64_t size) {
+    return offset <= size && length <= size - offset;
+}
+
+}  // namespace pw

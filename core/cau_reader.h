@@ -1,0 +1,56 @@
+// Reading CAU sound files back: the header, the caption lines and where the
+// sample data lie, checked against the file's length before any use.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "byte_source.h"
+#include "cau_format.h"
+#include "problem.h"
+
+namespace pw {
+
+struct CaptionLine {
+    uint32_t tag = 0;  // display time in fifths of a second
+    std::string text;
+    double seconds() const { return tag / 5.0; }
+};
+
+struct CaptionParse {
+    std::string error;  // empty when the block is well formed
+    std::vector<CaptionLine> lines;
+    bool ok() const { return error.empty(); }
+};
+
+// Parses the caption block: the `length` bytes from offset 36 up to headerSize.
+CaptionParse parseCaptionBlock(const uint8_t* block, size_t length);
+
+struct CauInfo {
+    CauHeader header;
+    uint64_t fileSize = 0;
+    uint64_t dataOffset = 0;  // headerSize
+    std::vector<CaptionLine> captions;
+    bool hasCaption() const { return header.captionOffset != 0; }
+    // Playing time from the decoded length; 0 when the header gives no rate.
+    double durationSeconds() const;
+};
+
+struct CauRead {
+    std::string code;    // empty when the file is usable
+    std::string reason;  // why not, for a person
+    CauInfo info;
+    bool ok() const { return code.empty(); }
+};
+
+CauRead readCau(ByteSource& src);
+
+// What keeps the game from playing a sound with this header: the magic and
+// version, the codec, the channels and the bits per sample.
+Problems cauPlayProblems(const CauHeaderBytes& header);
+
+// "pcm", "ima-adpcm", or "codec N".
+std::string codecName(uint8_t codec);
+
+}  // namespace pw

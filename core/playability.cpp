@@ -1,0 +1,39 @@
+#include "playability.h"
+
+#include <unordered_map>
+
+#include "placeholder.h"
+
+namespace pw {
+
+std::vector<std::string> playabilityWarnings(const WavProbe& p) {
+    std::vector<std::string> out;
+    if (p.kind != WavKind::Pcm && p.kind != WavKind::ImaAdpcm) return out;
+    if (p.channels != 1 && p.channels != 2)
+        out.push_back(std::to_string(p.channels) + " channels; the game plays 1 or 2");
+    // IMA ADPCM always decodes to 16 bits; its WAV says 4.
+    if (p.kind == WavKind::Pcm && p.bitsPerSample != 8 && p.bitsPerSample != 16)
+        out.push_back(std::to_string(p.bitsPerSample) + " bits per sample; the game plays 8 or 16");
+    if (p.fmtChunkSize == 16 && p.formatTag != 1)
+        out.push_back("format tag " + std::to_string(p.formatTag) +
+                      " is not PCM (1); the game plays the data as PCM");
+    return out;
+}
+
+std::vector<SampleIdClash> sampleIdClashes(const std::vector<std::string>& cauNames) {
+    std::vector<SampleIdClash> out;
+    // Names by id, the placeholder first, so that every earlier holder of an id
+    // pairs with each later one.
+    std::unordered_map<SampleId, std::vector<std::string>> seen;
+    seen[kPlaceholderId].push_back("missing (the placeholder)");
+    for (const std::string& name : cauNames) {
+        const std::string sample = name.size() >= 4 ? name.substr(0, name.size() - 4) : name;
+        const SampleId id = computeSampleId(sample);
+        std::vector<std::string>& holders = seen[id];
+        for (const std::string& earlier : holders) out.push_back({earlier, name, id});
+        holders.push_back(name);
+    }
+    return out;
+}
+
+}  // namespace pw

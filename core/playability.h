@@ -1,0 +1,27 @@
+// What the game cannot use although the converter and the packer accept it:
+// warnings for a person, never a reason to change the output.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "sample_id.h"
+#include "wav_probe.h"
+
+namespace pw {
+
+// For a WAV that converts (Pcm or ImaAdpcm): channels other than 1 or 2, bits
+// other than 8 or 16, or a 16-byte format chunk whose tag is not PCM.
+std::vector<std::string> playabilityWarnings(const WavProbe& probe);
+
+struct SampleIdClash {
+    std::string first, second;  // file names as given
+    SampleId id = 0;
+};
+
+// Every pair among the CAU file names (each less its ".cau") and the
+// placeholder's "missing" that share a sample id; the game keeps only one.
+// Pairs come in the order of `cauNames`.
+std::vector<SampleIdClash> sampleIdClashes(const std::vector<std::string>& cauNames);
+
+}  // namespace pw

@@ -1,0 +1,129 @@
+// The two WAV layouts written, the ones the probe reads back to the same CAU:
+//
+//   PCM (44-byte header)             IMA ADPCM (60-byte header)
+//   0   "RIFF"                       0   "RIFF"
+//   4   RIFF size = 36 + data (+pad) 4   RIFF size = 52 + data (+pad)
+//   8   "WAVE"                       8   "WAVE"
+//   12  "fmt ", 16                   12  "fmt ", 20
+//   20  tag 1                        20  tag 0x11
+//   22  channels                     22  channels
+//   24  sample rate                  24  sample rate
+//   28  byte rate                    28  byte rate = rate x block / samples per block
+//   32  block align = ch x bits / 8  32  block alignment (from the CAU)
+//   34  bits per sample              34  bits per sample, 4
+//   36  "data", data size            36  extra size 2, samples per block
+//   44  data                             = (block - 4 ch) x 2 / ch + 1
+//                                    40  "fact", 4, frames = sampleCount / (2 ch)
+//                                    52  "data", data size
+//                                    60  data
+//
+// A RIFF chunk of odd size is followed by one pad byte.
+#include "wav_writer.h"
+
+#include <algorithm>
+
+#include "byte_source.h"
+#include "bytes.h"
+#include "cau_reader.h"
+#include "file_io.h"
+
+namespace pw {
+
+namespace {
+std::string num(uint64_t v) { return std::to_string(v); }
+
+void putTag(std::vector<uint8_t>& b, const char* tag) { b.insert(b.end(), tag, tag + 4); }
+void putU16(std::vector<uint8_t>& b, uint16_t v) {
+    uint8_t x[2];
+    writeU16le(x, v);
+    b.insert(b.end(), x, x + 2);
+}
+void putU32(std::vector<uint8_t>& b, uint32_t v) {
+    uint8_t x[4];
+    writeU32le(x, v);
+    b.insert(b.end(), x, x + 4);
+}
+
+WavHeader refuse(std::string why) { return WavHeader{std::move(why), {}}; }
+}  // namespace
+
+WavHeader wavHeaderForCau(const CauHeader& cau) {
+    const uint32_t ch = cau.channels;
+    if (cau.codec > 1) return refuse("codec " + num(cau.codec) + " is neither PCM nor IMA ADPCM");
+    if (ch == 0) return refuse("the header gives 0 channels");
+    if (cau.sampleRate == 0) return refuse("the header gives a sample rate of 0");
+    const uint64_t pad = cau.dataSize & 1u;
+    const uint64_t headerLength = cau.codec == 0 ? 44 : 60;
+    if (headerLength - 8 + cau.dataSize + pad > 0xFFFFFFFFu)
+        return refuse(num(cau.dataSize) + " data bytes do not fit in a WAV file");
+    const uint32_t riffSize = static_cast<uint32_t>(headerLength - 8 + cau.dataSize + pad);
+
+    WavHeader out;
+    std::vector<uint8_t>& b = out.bytes;
+    b.reserve(headerLength);
+    putTag(b, "RIFF");
+    putU32(b, riffSize);
+    putTag(b, "WAVE");
+    putTag(b, "fmt ");
+    if (cau.codec == 0) {
+        if (cau.bitsPerSample == 0 || cau.bitsPerSample % 8 != 0)
+            return refuse(num(cau.bitsPerSample) + " bits per sample is not a whole byte count");
+        const uint32_t blockAlign = ch * (cau.bitsPerSample / 8u);
+        putU32(b, 16);
+        putU16(b, 1);
+        putU16(b, static_cast<uint16_t>(ch));
+        putU32(b, cau.sampleRate);
+        putU32(b, static_cast<uint32_t>(
+                      std::min<uint64_t>(uint64_t{cau.sampleRate} * blockAlign, 0xFFFFFFFFu)));
+        putU16(b, static_cast<uint16_t>(blockAlign));
+        putU16(b, cau.bitsPerSample);
+    } else {
+        // Each block starts with a 4-byte header per channel; the rest holds
+        // two samples per byte.
+        if (cau.blockAlign <= 4 * ch || cau.blockAlign > 0xFFFF)
+            return refuse("block alignment " + num(cau.blockAlign) + " cannot hold IMA ADPCM for " +
+                          num(ch) + " channels");
+        const uint32_t samplesPerBlock = (cau.blockAlign - 4 * ch) * 2 / ch + 1;
+        putU32(b, 20);
+        putU16(b, 0x11);
+        putU16(b, static_cast<uint16_t>(ch));
+        putU32(b, cau.sampleRate);
+        putU32(b,
+               static_cast<uint32_t>(uint64_t{cau.sampleRate} * cau.blockAlign / samplesPerBlock));
+        putU16(b, static_cast<uint16_t>(cau.blockAlign));
+        putU16(b, 4);
+        putU16(b, 2);
+        putU16(b, static_cast<uint16_t>(samplesPerBlock));
+        putTag(b, "fact");
+        putU32(b, 4);
+        // The CAU field is the decoded length in bytes of 16-bit samples.
+        putU32(b, cau.sampleCount / (2 * ch));
+    }
+    putTag(b, "data");
+    putU32(b, cau.dataSize);
+    return out;
+}
+
+Status cauToWav(const std::string& cauPath, const std::string& wavPath) {
+    FileSource src;
+    if (Status s = src.open(cauPath); !s.ok()) return s;
+    CauRead cau = readCau(src);
+    if (!cau.ok()) return Status::failure(cauPath + ": " + cau.reason);
+    WavHeader header = wavHeaderForCau(cau.info.header);
+    if (!header.ok()) return Status::failure(cauPath + ": " + header.error);
+
+    AtomicOutFile out;
+    if (Status s = out.open(wavPath); !s.ok()) return s;
+    if (Status s = out.write(header.bytes.data(), header.bytes.size()); !s.ok()) return s;
+    if (Status s = src.file().seek(cau.info.dataOffset); !s.ok()) return s;
+    std::vector<uint8_t> buffer;
+    const uint32_t dataSize = cau.info.header.dataSize;
+    if (Status s = copyBytes(src.file(), out, dataSize, buffer); !s.ok()) return s;
+    if (dataSize & 1u) {
+        const uint8_t pad = 0;
+        if (Status s = out.write(&pad, 1); !s.ok()) return s;
+    }
+    return out.commit();
+}
+
+}  // namespace pw

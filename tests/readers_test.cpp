@@ -1,0 +1,334 @@
+// Reading archives and CAU files back, from bytes that may be damaged in any
+// way: every case must end in a reason, never in a read out of bounds.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "archive_fixture.h"
+#include "cau_reader.h"
+#include "playability.h"
+#include "sample_names.h"
+#include "tpa_build.h"
+#include "tpa_reader.h"
+#include "tpa_verify.h"
+#include "wav_writer.h"
+
+using fx::Bytes;
+
+namespace {
+
+pw::Problems verifyBytes(const Bytes& b) {
+    pw::MemorySource src(b.data(), b.size());
+    return pw::verifyArchive(src);
+}
+
+pw::TpaIndex indexOf(const Bytes& b) {
+    pw::MemorySource src(b.data(), b.size());
+    return pw::readTpaIndex(src);
+}
+
+std::string codesOf(const pw::Problems& ps) {
+    std::string s;
+    for (const pw::Problem& p : ps) s += p.code + " (" + p.message + ")\n";
+    return s;
+}
+
+// Changes a byte of a sound's header in the index copy and in its data alike,
+// so that only the game's own checks see it.
+void patchSoundHeader(Bytes& b, size_t entry, size_t field, uint8_t value) {
+    b[fx::entryAt(entry) + fx::kEntryCauHeader + field] = value;
+    b[fx::u32At(b, fx::entryAt(entry) + fx::kEntryOffset) + field] = value;
+}
+void patchSoundHeaderU32(Bytes& b, size_t entry, size_t field, uint32_t value) {
+    fx::putU32At(b, fx::entryAt(entry) + fx::kEntryCauHeader + field, value);
+    fx::putU32At(b, fx::u32At(b, fx::entryAt(entry) + fx::kEntryOffset) + field, value);
+}
+
+TEST(TpaReader, SoundArchiveHasNoProblems) {
+    Bytes a = fx::tpaArchive(fx::threeSounds());
+    EXPECT_EQ(codesOf(verifyBytes(a)), "");
+    pw::TpaIndex idx = indexOf(a);
+    ASSERT_TRUE(idx.usable());
+    ASSERT_EQ(idx.entries.size(), 4u);
+    EXPECT_EQ(idx.entries[2].sampleId, pw::computeSampleId("voice"));
+    EXPECT_EQ(idx.entries[3].fileOffset, 248u + 88236 + 137 + idx.entries[2].fileSize);
+}
+
+TEST(TpaReader, WhatPackWritesVerifies) {
+    fx::TempDir tmp;
+    for (const fx::Sound& s : fx::threeSounds()) fx::writeFile(tmp / (s.name + ".cau"), s.cau);
+    pw::BuildResult r = pw::buildTpaArchive(tmp.dir(), "s.tpa", "s", "");
+    ASSERT_EQ(r.outcome, pw::BuildOutcome::Built) << r.reason;
+    pw::FileSource src;
+    ASSERT_TRUE(src.open((tmp / "s.tpa").string()).ok());
+    EXPECT_EQ(codesOf(pw::verifyArchive(src)), "");
+}
+
+struct Damage {
+    const char* what;
+    std::function<void(Bytes&)> damage;
+    const char* code;
+    bool breaksIndex;  // list and extract must refuse the archive
+};
+
+TEST(TpaReader, DamagedArchivesGiveTheirReason) {
+    const size_t e1 = fx::entryAt(1), e2 = fx::entryAt(2), e3 = fx::entryAt(3);
+    const Damage cases[] = {
+        {"empty file", [](Bytes& b) { b.clear(); }, "short-header", true},
+        {"cut inside the header", [](Bytes& b) { b.resize(20); }, "short-header", true},
+        {"cut inside the index", [](Bytes& b) { b.resize(200); }, "index-past-end", true},
+        {"cut short", [](Bytes& b) { b.resize(b.size() - 10); }, "entry-past-end", true},
+        {"cut short, length", [](Bytes& b) { b.resize(b.size() - 10); }, "length-mismatch", true},
+        {"entry past the end", [&](Bytes& b) { fx::putU32At(b, e3 + fx::kEntrySize, 5000); },
+         "entry-past-end", true},
+        {"offset and size wrap at 32 bits",
+         [&](Bytes& b) {
+             fx::putU32At(b, e3 + fx::kEntryOffset, 0xFFFFFF00u);
+             fx::putU32At(b, e3 + fx::kEntrySize, 0x200);
+         },
+         "entry-past-end", true},
+        {"counts differ", [](Bytes& b) { fx::putU32At(b, 20, 5); }, "count-mismatch", true},
+        {"huge entry count",
+         [](Bytes& b) {
+             fx::putU32At(b, 4, 0xFFFFFFFFu);
+             fx::putU32At(b, 20, 0xFFFFFFFFu);
+         },
+         "index-past-end", true},
+        {"no entries",
+         [](Bytes& b) {
+             fx::putU32At(b, 4, 0);
+             fx::putU32At(b, 20, 0);
+         },
+         "no-entries", true},
+        {"bad magic", [](Bytes& b) { fx::putU32At(b, 0, 0x151); }, "bad-format-tag", true},
+        {"header length", [](Bytes& b) { fx::putU32At(b, 8, 28); }, "bad-header-length", true},
+        {"overlapping entries",
+         [&](Bytes& b) { fx::putU32At(b, e2 + fx::kEntryOffset, fx::u32At(b, e2 + 4) - 4); },
+         "overlap", true},
+        {"entry inside the index", [&](Bytes& b) { fx::putU32At(b, e1 + fx::kEntryOffset, 30); },
+         "entry-in-index", true},
+        // Problems that leave the index readable.
+        {"archive length", [](Bytes& b) { fx::putU32At(b, 16, 7); }, "length-mismatch", false},
+        {"bytes after the data",
+         [](Bytes& b) {
+             b.resize(b.size() + 3);
+             fx::putU32At(b, 16, static_cast<uint32_t>(b.size()));
+         },
+         "trailing-bytes", false},
+        {"gap between entries",
+         [&](Bytes& b) { fx::putU32At(b, e1 + fx::kEntrySize, fx::u32At(b, e1 + 8) - 1); }, "gap",
+         false},
+        {"header reserved", [](Bytes& b) { fx::putU32At(b, 12, 1); }, "bad-header-reserved", false},
+        {"entry reserved", [&](Bytes& b) { fx::putU32At(b, e2 + 16, 1); }, "bad-entry-reserved",
+         false},
+        {"entry 0 id", [](Bytes& b) { fx::putU32At(b, fx::entryAt(0), 1); }, "entry0-id", false},
+        {"entry 0 size", [](Bytes& b) { fx::putU32At(b, fx::entryAt(0) + fx::kEntrySize, 88000); },
+         "entry0-size", false},
+        {"index copy differs", [&](Bytes& b) { b[e2 + fx::kEntryCauHeader + 24] ^= 1; },
+         "header-copy-differs", false},
+        {"sound magic", [](Bytes& b) { patchSoundHeader(b, 1, 0, 'X'); }, "bad-cau-magic", false},
+        {"sound version", [](Bytes& b) { patchSoundHeader(b, 1, 4, 'm'); }, "bad-cau-version",
+         false},
+        {"codec 2", [](Bytes& b) { patchSoundHeader(b, 1, 30, 2); }, "bad-codec", false},
+        {"3 channels", [](Bytes& b) { patchSoundHeader(b, 3, 29, 3); }, "bad-channels", false},
+        {"12 bits", [](Bytes& b) { patchSoundHeader(b, 1, 28, 12); }, "bad-bits", false},
+        {"header size below 36", [](Bytes& b) { patchSoundHeaderU32(b, 1, 8, 20); },
+         "bad-header-size", false},
+        {"header past its entry", [](Bytes& b) { patchSoundHeaderU32(b, 1, 8, 100000); },
+         "header-past-entry", false},
+        {"data past its entry", [](Bytes& b) { patchSoundHeaderU32(b, 1, 16, 102); },
+         "data-past-entry", false},
+        {"caption block length",
+         [](Bytes& b) { b[fx::u32At(b, fx::entryAt(2) + fx::kEntryOffset) + 36] ^= 1; },
+         "bad-caption", false},
+        {"caption offset", [](Bytes& b) { patchSoundHeaderU32(b, 2, 32, 40); }, "bad-caption",
+         false},
+        {"equal sample ids", [&](Bytes& b) { fx::putU32At(b, e3, pw::computeSampleId("DOOR")); },
+         "duplicate-id", false},
+    };
+    const Bytes good = fx::tpaArchive(fx::threeSounds());
+    for (const Damage& c : cases) {
+        Bytes b = good;
+        c.damage(b);
+        pw::Problems found = verifyBytes(b);
+        EXPECT_TRUE(pw::hasProblem(found, c.code)) << c.what << ": got\n" << codesOf(found);
+        EXPECT_EQ(indexOf(b).usable(), !c.breaksIndex) << c.what << ":\n" << codesOf(found);
+    }
+}
+
+TEST(TpaReader, EveryTruncationEndsInAReason) {
+    const Bytes good = fx::tpaArchive(fx::threeSounds());
+    for (size_t n = 0; n < good.size(); n += n < 300 ? 1 : 997) {
+        Bytes b(good.begin(), good.begin() + n);
+        EXPECT_FALSE(indexOf(b).usable()) << n;
+        EXPECT_FALSE(verifyBytes(b).empty()) << n;
+    }
+}
+
+TEST(CauReader, PlainAndCaptionedFiles) {
+    Bytes plain = fx::cauFile(fx::pcmHeader(), fx::pattern(88200));
+    pw::MemorySource p(plain.data(), plain.size());
+    pw::CauRead r = pw::readCau(p);
+    ASSERT_TRUE(r.ok()) << r.reason;
+    EXPECT_EQ(r.info.dataOffset, 36u);
+    EXPECT_FALSE(r.info.hasCaption());
+    EXPECT_DOUBLE_EQ(r.info.durationSeconds(), 1.0);
+
+    Bytes cap = fx::cauFile(fx::imaHeader(2, 4098), fx::pattern(2056), "Hi\r\n\r\nYo");
+    pw::MemorySource c(cap.data(), cap.size());
+    r = pw::readCau(c);
+    ASSERT_TRUE(r.ok()) << r.reason;
+    ASSERT_EQ(r.info.captions.size(), 3u);
+    EXPECT_EQ(r.info.captions[0].tag, 10u);
+    EXPECT_DOUBLE_EQ(r.info.captions[0].seconds(), 2.0);
+    EXPECT_EQ(r.info.captions[1].text, "");
+    EXPECT_EQ(r.info.captions[2].tag, 14u);
+    EXPECT_EQ(r.info.captions[2].text, "Yo");
+    EXPECT_EQ(r.info.dataOffset, r.info.header.headerSize);
+    // 4098 frames of 16-bit stereo at 22050 Hz.
+    EXPECT_NEAR(r.info.durationSeconds(), 4098.0 / 22050, 1e-9);
+}
+
+TEST(CauReader, DamagedFilesGiveTheirReason) {
+    const Bytes plain = fx::cauFile(fx::pcmHeader(), fx::pattern(40));
+    const Bytes cap = fx::cauFile(fx::pcmHeader(), fx::pattern(40), "Hi\r\nYo");
+    const size_t block = 36;
+    const std::tuple<const char*, const Bytes*, std::function<void(Bytes&)>, const char*> cases[] =
+        {
+            {"too short", &plain, [](Bytes& b) { b.resize(35); }, "short-file"},
+            {"magic", &plain, [](Bytes& b) { b[0] = 'w'; }, "bad-magic"},
+            {"version", &plain, [](Bytes& b) { b[5] = 1; }, "bad-version"},
+            {"header size 20", &plain, [](Bytes& b) { fx::putU32At(b, 8, 20); }, "bad-header-size"},
+            {"header past end", &plain, [](Bytes& b) { fx::putU32At(b, 8, 77); },
+             "header-past-end"},
+            {"data past end", &plain, [](Bytes& b) { fx::putU32At(b, 16, 41); }, "data-past-end"},
+            {"data past end, huge", &plain, [](Bytes& b) { fx::putU32At(b, 16, 0xFFFFFFFFu); },
+             "data-past-end"},
+            {"caption offset 40", &cap, [](Bytes& b) { fx::putU32At(b, 32, 40); }, "bad-caption"},
+            {"caption without room", &plain, [](Bytes& b) { fx::putU32At(b, 32, 36); },
+             "bad-caption"},
+            {"block length", &cap, [&](Bytes& b) { b[block] += 1; }, "bad-caption"},
+            {"huge line count", &cap, [&](Bytes& b) { fx::putU32At(b, block + 4, 0xFFFFFFFFu); },
+             "bad-caption"},
+            {"one line too many", &cap, [&](Bytes& b) { fx::putU32At(b, block + 4, 3); },
+             "bad-caption"},
+            {"one line too few", &cap, [&](Bytes& b) { fx::putU32At(b, block + 4, 1); },
+             "bad-caption"},
+            {"no terminator", &cap,
+             [&](Bytes& b) {
+                 // The zeros after "Yo" become text: the line runs into the marker.
+                 size_t h = fx::u32At(b, 8);
+                 for (size_t i = h - 5; i < h; ++i) b[i] = 'x';
+             },
+             "bad-caption"},
+        };
+    for (const auto& [what, base, damage, code] : cases) {
+        Bytes b = *base;
+        damage(b);
+        pw::MemorySource src(b.data(), b.size());
+        pw::CauRead r = pw::readCau(src);
+        EXPECT_EQ(r.code, code) << what << ": " << r.reason;
+        EXPECT_FALSE(r.reason.empty()) << what;
+    }
+}
+
+TEST(WavWriter, HeadersReadBackToTheSameCau) {
+    const pw::CauHeader cases[] = {fx::pcmHeader(2, 16), fx::pcmHeader(1, 8, 11025),
+                                   fx::imaHeader(1, 2049), fx::imaHeader(2, 4098)};
+    for (pw::CauHeader h : cases) {
+        for (uint32_t dataSize : {0u, 7u, 2056u}) {
+            h.dataSize = dataSize;
+            if (h.codec == 0) h.sampleCount = dataSize;
+            pw::WavHeader w = pw::wavHeaderForCau(h);
+            ASSERT_TRUE(w.ok()) << w.error;
+            EXPECT_EQ(w.bytes.size(), h.codec == 0 ? 44u : 60u);
+            Bytes file = w.bytes;
+            Bytes data = fx::pattern(dataSize);
+            file.insert(file.end(), data.begin(), data.end());
+            if (dataSize & 1) file.push_back(0);
+            EXPECT_EQ(fx::u32At(file, 4), file.size() - 8);
+            pw::WavProbe p = pw::probeWavBytes(file.data(), file.size(), file.size());
+            EXPECT_EQ(pw::encodeCauHeader(pw::makeCauHeader(p)), pw::encodeCauHeader(h))
+                << int(h.codec) << " " << dataSize << " " << p.reason;
+            EXPECT_EQ(p.dataOffset, w.bytes.size());
+        }
+    }
+    // The IMA ADPCM format chunk: tag 0x11, 4 bits, extra size 2, 2049 samples
+    // per stereo block of 2056 bytes, and the frames in the fact chunk.
+    pw::WavHeader w = pw::wavHeaderForCau(fx::imaHeader(2, 4098));
+    EXPECT_EQ(fx::u32At(w.bytes, 20) & 0xFFFF, 0x11u);
+    EXPECT_EQ(w.bytes[34], 4);
+    EXPECT_EQ(fx::u32At(w.bytes, 36), 2u | (2049u << 16));
+    EXPECT_EQ(fx::u32At(w.bytes, 48), 4098u);
+}
+
+TEST(WavWriter, RefusesWhatNoWavDescribes) {
+    pw::CauHeader codec = fx::pcmHeader(), mono0 = fx::pcmHeader(0),
+                  rate0 = fx::pcmHeader(2, 16, 0), bits12 = fx::pcmHeader(1, 12),
+                  tinyBlock = fx::imaHeader(2, 10);
+    codec.codec = 2;
+    tinyBlock.blockAlign = 8;
+    for (const pw::CauHeader& h : {codec, mono0, rate0, bits12, tinyBlock})
+        EXPECT_FALSE(pw::wavHeaderForCau(h).ok());
+}
+
+TEST(SampleNames, ListingsAndPlainLists) {
+    EXPECT_EQ(pw::parseSampleNames("INGAME SAMPLE: door\r\nINGAME SAMPLE: Wind\r\n"),
+              (std::vector<std::string>{"door", "Wind"}));
+    EXPECT_EQ(pw::parseSampleNames("door\n\nwind"), (std::vector<std::string>{"door", "wind"}));
+    EXPECT_EQ(pw::parseSampleNames("INGAME SAMPLE: \r\n"), (std::vector<std::string>{""}));
+    EXPECT_EQ(pw::companionListingPath("mod/sounds.tpa"), "mod/sounds_SampleIDs.txt");
+
+    // Names that differ only in case share an id and go out in listed order.
+    pw::SampleNameMatcher m({"Door", "door", "wind"});
+    std::string name;
+    ASSERT_TRUE(m.take(pw::computeSampleId("door"), name));
+    EXPECT_EQ(name, "Door");
+    ASSERT_TRUE(m.take(pw::computeSampleId("door"), name));
+    EXPECT_EQ(name, "door");
+    EXPECT_FALSE(m.take(pw::computeSampleId("door"), name));
+    EXPECT_FALSE(m.take(pw::computeSampleId("bang"), name));
+    EXPECT_EQ(pw::sampleIdHex(0xF0A07BD9u), "F0A07BD9");
+    EXPECT_EQ(pw::sampleIdHex(0x1Au), "0000001A");
+}
+
+TEST(SampleNames, UnsafeFileNames) {
+    for (const char* bad :
+         {"", "../up", "..", "a/b", "a\\b", "C:door", "door:x", "tab\tname", "del\x7f"})
+        EXPECT_NE(pw::unsafeNameReason(bad), "") << bad;
+    for (const char* good : {"door", "Door_Open 2", "a.b", ".hidden", "caf\xe9"})
+        EXPECT_EQ(pw::unsafeNameReason(good), "") << good;
+}
+
+TEST(Playability, WarningsForWhatTheGameCannotPlay) {
+    auto probe = [](uint16_t tag, uint8_t ch, uint8_t bits) {
+        Bytes b = fx::riff([&] {
+            Bytes c;
+            fx::putChunk(
+                c, "fmt ",
+                fx::fmtBody({tag, ch, 22050, static_cast<uint16_t>(ch * bits / 8), bits, 16}));
+            fx::putChunk(c, "data", fx::pattern(8));
+            return c;
+        }());
+        return pw::probeWavBytes(b.data(), b.size(), b.size());
+    };
+    EXPECT_TRUE(pw::playabilityWarnings(probe(1, 2, 16)).empty());
+    EXPECT_TRUE(pw::playabilityWarnings(probe(1, 1, 8)).empty());
+    EXPECT_EQ(pw::playabilityWarnings(probe(1, 6, 16)).size(), 1u);
+    EXPECT_EQ(pw::playabilityWarnings(probe(1, 2, 24)).size(), 1u);
+    EXPECT_EQ(pw::playabilityWarnings(probe(3, 1, 32)).size(), 2u);  // float: tag and bits
+    Bytes ima = fx::imaWav(fx::pattern(1028), 2049);
+    EXPECT_TRUE(
+        pw::playabilityWarnings(pw::probeWavBytes(ima.data(), ima.size(), ima.size())).empty());
+}
+
+TEST(Playability, SampleIdClashesNameBothFiles) {
+    auto clashes = pw::sampleIdClashes({"Door.cau", "door.cau", "missing.cau", "wind.cau"});
+    ASSERT_EQ(clashes.size(), 2u);
+    EXPECT_EQ(clashes[0].first, "Door.cau");
+    EXPECT_EQ(clashes[0].second, "door.cau");
+    EXPECT_EQ(clashes[1].second, "missing.cau");
+    EXPECT_EQ(clashes[1].id, pw::kPlaceholderId);
+}
+
+}  // namespace
