@@ -5,6 +5,7 @@
 #include "commands.h"
 #include "convert.h"
 #include "paths.h"
+#include "playability.h"
 
 namespace pwcli {
 
@@ -43,6 +44,10 @@ int runDir2Caus(const Dir2CausOptions& opt, const Console& console) {
     }
     for (const pw::DirFileResult& f : summary.files)
         if (!f.result.written()) reportNotConverted(console, dir + f.name, f.result);
+    for (const pw::DirFileResult& f : summary.files)
+        if (f.result.written())
+            for (const std::string& w : pw::playabilityWarnings(f.result.probe))
+                console.warning(dir + f.name + ": " + w);
     console.result(std::to_string(summary.converted()) + " converted, " +
                    std::to_string(summary.skipped()) + " skipped, " +
                    std::to_string(summary.failed()) + " failed");

@@ -5,6 +5,8 @@
 #include "commands.h"
 #include "paths.h"
 #include "platform.h"
+#include "playability.h"
+#include "sample_names.h"
 #include "tpa_build.h"
 
 namespace pwcli {
@@ -56,6 +58,9 @@ int runPack(const PackOptions& opt, const Console& console) {
         return kExitFailed;
     }
     pw::sortNamesFoldedUpper(names);
+    for (const pw::SampleIdClash& c : pw::sampleIdClashes(names))
+        console.warning(c.first + " and " + c.second + " share sample id " +
+                        pw::sampleIdHex(c.id) + "; the game keeps only one");
     const std::string baseName = pw::tpaBaseNameOf(fileName);
     pw::BuildResult r;
     {

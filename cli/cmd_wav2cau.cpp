@@ -7,6 +7,7 @@
 #include "commands.h"
 #include "convert.h"
 #include "paths.h"
+#include "playability.h"
 
 namespace pwcli {
 
@@ -72,6 +73,8 @@ int runWav2Cau(const Wav2CauOptions& opt, const Console& console) {
         pw::ConvertResult r = pw::convertWavToCau(wav, target, caption);
         if (r.written()) {
             console.result(wav + " -> " + target);
+            for (const std::string& w : pw::playabilityWarnings(r.probe))
+                console.warning(wav + ": " + w);
         } else {
             reportNotConverted(console, wav, r);
             exitCode = kExitFailed;

@@ -39,4 +39,48 @@ struct PackOptions {
 void setupPack(CLI::App& app, const Console& console, int& exitCode);
 int runPack(const PackOptions& opt, const Console& console);
 
+struct ListOptions {
+    std::string archive;
+    std::string names;
+    bool json = false;
+};
+void setupList(CLI::App& app, const Console& console, int& exitCode);
+int runList(const ListOptions& opt, const Console& console);
+
+struct VerifyOptions {
+    std::string archive;
+};
+void setupVerify(CLI::App& app, const Console& console, int& exitCode);
+int runVerify(const VerifyOptions& opt, const Console& console);
+
+struct ExtractOptions {
+    std::string archive;
+    std::string dir = ".";
+    std::string names;
+    bool force = false;
+};
+void setupExtract(CLI::App& app, const Console& console, int& exitCode);
+int runExtract(const ExtractOptions& opt, const Console& console);
+
+struct InfoOptions {
+    std::string file;
+    bool json = false;
+};
+void setupInfo(CLI::App& app, const Console& console, int& exitCode);
+int runInfo(const InfoOptions& opt, const Console& console);
+
+struct Cau2WavOptions {
+    std::string cau;
+    std::string out;
+    bool force = false;
+};
+void setupCau2Wav(CLI::App& app, const Console& console, int& exitCode);
+int runCau2Wav(const Cau2WavOptions& opt, const Console& console);
+
+struct HashOptions {
+    std::vector<std::string> names;
+};
+void setupHash(CLI::App& app, const Console& console, int& exitCode);
+int runHash(const HashOptions& opt, const Console& console);
+
 }  // namespace pwcli

@@ -10,6 +10,12 @@ const pwcli::CommandSetup kCommands[] = {
     pwcli::setupWav2Cau,
     pwcli::setupDir2Caus,
     pwcli::setupPack,
+    pwcli::setupList,
+    pwcli::setupVerify,
+    pwcli::setupExtract,
+    pwcli::setupInfo,
+    pwcli::setupCau2Wav,
+    pwcli::setupHash,
 };
 }  // namespace
 

@@ -1,0 +1,58 @@
+#include "archive_names.h"
+
+#include <filesystem>
+
+#include "file_io.h"
+#include "sample_names.h"
+
+namespace pwcli {
+
+namespace {
+bool readText(const std::string& path, std::string& text, pw::Status& status) {
+    pw::InFile in;
+    if (status = in.open(path); !status.ok()) return false;
+    text.resize(static_cast<size_t>(in.size()));
+    status = in.readExact(text.data(), text.size());
+    return status.ok();
+}
+}  // namespace
+
+bool loadEntryNames(const std::string& archive, const std::string& namesFile,
+                    const pw::TpaIndex& index, const Console& console,
+                    std::vector<std::optional<std::string>>& names) {
+    std::string text;
+    pw::Status read;
+    if (!namesFile.empty()) {
+        if (!readText(namesFile, text, read)) {
+            console.error(read.error);
+            return false;
+        }
+    } else {
+        const std::string listing = pw::companionListingPath(archive);
+        std::error_code ec;
+        if (std::filesystem::exists(listing, ec) && !readText(listing, text, read))
+            console.warning(read.error + "; entries are shown by id");
+    }
+    pw::SampleNameMatcher matcher(pw::parseSampleNames(text));
+    names.assign(index.entries.size(), std::nullopt);
+    for (size_t i = 0; i < index.entries.size(); ++i) {
+        std::string name;
+        // Entry 0 is always the placeholder; the listing has no line for it.
+        if (i == 0)
+            names[i] = "missing";
+        else if (matcher.take(index.entries[i].sampleId, name))
+            names[i] = std::move(name);
+    }
+    return true;
+}
+
+bool reportBrokenIndex(const std::string& archive, const pw::TpaIndex& index,
+                       const Console& console) {
+    if (index.usable()) return false;
+    for (const pw::Problem& p : index.problems)
+        if (p.breaksIndex) console.error(archive + ": " + p.code + ": " + p.message);
+    console.error(archive + ": not a usable archive (packwright verify lists every problem)");
+    return true;
+}
+
+}  // namespace pwcli

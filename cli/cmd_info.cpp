@@ -1,0 +1,178 @@
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "cau_reader.h"
+#include "commands.h"
+#include "json.h"
+#include "playability.h"
+#include "wav_probe.h"
+
+namespace pwcli {
+
+namespace {
+std::string num(uint64_t v) { return std::to_string(v); }
+
+std::string field(const char* label, const std::string& value) {
+    char head[32];
+    std::snprintf(head, sizeof head, "  %-15s ", label);
+    return head + value;
+}
+
+std::string seconds(double s) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.3f s", s);
+    return buf;
+}
+
+const char* kindName(pw::WavKind k) {
+    switch (k) {
+        case pw::WavKind::Pcm:
+            return "pcm";
+        case pw::WavKind::ImaAdpcm:
+            return "ima-adpcm";
+        case pw::WavKind::BadBlockAlign:
+            return "bad-block-align";
+        case pw::WavKind::Unsupported:
+            break;
+    }
+    return "unsupported";
+}
+
+int showCau(const std::string& path, pw::FileSource& src, bool json, const Console& console) {
+    const pw::CauRead cau = pw::readCau(src);
+    if (!cau.ok()) {
+        console.error(path + ": " + cau.reason);
+        return kExitFailed;
+    }
+    const pw::CauHeader& h = cau.info.header;
+    const pw::Problems play = pw::cauPlayProblems(pw::encodeCauHeader(h));
+    if (json) {
+        std::string out =
+            "{\"type\": \"cau\", \"fileSize\": " + num(cau.info.fileSize) +
+            ", \"headerSize\": " + num(h.headerSize) + ", \"blockAlign\": " + num(h.blockAlign) +
+            ", \"dataSize\": " + num(h.dataSize) + ", \"sampleCount\": " + num(h.sampleCount) +
+            ", \"sampleRate\": " + num(h.sampleRate) +
+            ", \"bitsPerSample\": " + num(h.bitsPerSample) + ", \"channels\": " + num(h.channels) +
+            ", \"codec\": " + jsonString(pw::codecName(h.codec)) +
+            ", \"captionOffset\": " + num(h.captionOffset) +
+            ", \"dataOffset\": " + num(cau.info.dataOffset) +
+            ", \"duration\": " + jsonSeconds(cau.info.durationSeconds()) + ", \"captions\": [";
+        for (size_t i = 0; i < cau.info.captions.size(); ++i)
+            out += (i ? ", " : "") + std::string("{\"tag\": ") + num(cau.info.captions[i].tag) +
+                   ", \"seconds\": " + jsonSeconds(cau.info.captions[i].seconds()) +
+                   ", \"text\": " + jsonString(cau.info.captions[i].text) + "}";
+        out += "], \"problems\": [";
+        for (size_t i = 0; i < play.size(); ++i)
+            out += (i ? ", " : "") + std::string("{\"code\": ") + jsonString(play[i].code) +
+                   ", \"message\": " + jsonString(play[i].message) + "}";
+        console.result(out + "]}");
+        return kExitOk;
+    }
+    console.result(path + ": CAU sound, " + pw::codecName(h.codec));
+    console.result(field("sample rate", num(h.sampleRate) + " Hz"));
+    console.result(field("channels", num(h.channels)));
+    console.result(field("bits", num(h.bitsPerSample)));
+    console.result(field("block align", num(h.blockAlign)));
+    console.result(field("header size", num(h.headerSize)));
+    console.result(field("data", num(h.dataSize) + " bytes at " + num(cau.info.dataOffset)));
+    console.result(field("sample count", num(h.sampleCount) + " bytes decoded"));
+    console.result(field("duration", seconds(cau.info.durationSeconds())));
+    if (!cau.info.hasCaption()) {
+        console.result(field("caption", "none"));
+    } else {
+        console.result(field(
+            "caption", num(cau.info.captions.size()) + " lines at offset " + num(h.captionOffset)));
+        for (const pw::CaptionLine& line : cau.info.captions) {
+            char shown[32];
+            std::snprintf(shown, sizeof shown, "    %5.1f s  ", line.seconds());
+            console.result(shown + line.text);
+        }
+    }
+    for (const pw::Problem& p : play)
+        console.warning(path + ": the game cannot play it: " + p.message);
+    return kExitOk;
+}
+
+int showWav(const std::string& path, bool json, const Console& console) {
+    const pw::WavProbe p = pw::probeWav(path);
+    if (!p.readError.empty()) {
+        console.error(p.readError);
+        return kExitFailed;
+    }
+    const bool converts = p.kind == pw::WavKind::Pcm || p.kind == pw::WavKind::ImaAdpcm;
+    const std::vector<std::string> warnings = pw::playabilityWarnings(p);
+    if (json) {
+        std::string out =
+            "{\"type\": \"wav\", \"kind\": " + jsonString(kindName(p.kind)) +
+            ", \"reason\": " + (p.reason.empty() ? "null" : jsonString(p.reason)) +
+            ", \"fmtChunkSize\": " + num(p.fmtChunkSize) + ", \"formatTag\": " + num(p.formatTag) +
+            ", \"channels\": " + num(p.channels) + ", \"sampleRate\": " + num(p.sampleRate) +
+            ", \"blockAlign\": " + num(p.blockAlign) +
+            ", \"bitsPerSample\": " + num(p.bitsPerSample) +
+            ", \"dataOffset\": " + num(p.dataOffset) + ", \"dataSize\": " + num(p.dataSize) +
+            ", \"declaredDataSize\": " + num(p.declaredDataSize) +
+            ", \"hasFact\": " + (p.hasFact ? "true" : "false") +
+            ", \"frames\": " + num(p.sampleCount) + ", \"warnings\": [";
+        for (size_t i = 0; i < warnings.size(); ++i)
+            out += (i ? ", " : "") + jsonString(warnings[i]);
+        console.result(out + "]}");
+        return converts ? kExitOk : kExitFailed;
+    }
+    console.result(path + ": WAV file, " +
+                   (converts ? std::string("converts as ") + kindName(p.kind)
+                             : std::string("not converted: ") + pw::wavKindMessage(p.kind)));
+    if (!p.reason.empty()) console.result(field("reason", p.reason));
+    if (p.fmtChunkSize != 0) {
+        console.result(
+            field("format chunk", num(p.fmtChunkSize) + " bytes, tag " + num(p.formatTag)));
+        console.result(field("sample rate", num(p.sampleRate) + " Hz"));
+        console.result(field("channels", num(p.channels)));
+        console.result(field("bits", num(p.bitsPerSample)));
+        console.result(field("block align", num(p.blockAlign)));
+    }
+    if (p.dataOffset != 0) {
+        std::string data = num(p.dataSize) + " bytes at " + num(p.dataOffset);
+        if (p.declaredDataSize != p.dataSize)
+            data += " (the chunk claims " + num(p.declaredDataSize) + ")";
+        console.result(field("data", data));
+    }
+    if (p.kind == pw::WavKind::ImaAdpcm)
+        console.result(
+            field("frames",
+                  num(p.sampleCount) + (p.hasFact ? " (fact chunk)" : " (counted from blocks)")));
+    for (const std::string& w : warnings) console.warning(path + ": " + w);
+    return converts ? kExitOk : kExitFailed;
+}
+}  // namespace
+
+void setupInfo(CLI::App& app, const Console& console, int& exitCode) {
+    auto opt = std::make_shared<InfoOptions>();
+    CLI::App* cmd = app.add_subcommand("info", "Describe a CAU sound or a WAV file");
+    cmd->footer(
+        "For a CAU file: its header fields, its caption lines with the time each is\n"
+        "shown (the line tag counts fifths of a second), and its playing time.\n"
+        "For a WAV file: what the converter finds and, when it refuses the file, why;\n"
+        "exit 1 for a WAV that would not convert.\n\n"
+        "  packwright info door.cau\n"
+        "  packwright info door.wav --json");
+    cmd->add_option("FILE", opt->file, "CAU or WAV file")->required();
+    cmd->add_flag("--json", opt->json, "Print one JSON object");
+    cmd->callback([opt, &console, &exitCode] { exitCode = runInfo(*opt, console); });
+}
+
+int runInfo(const InfoOptions& opt, const Console& console) {
+    pw::FileSource src;
+    if (pw::Status s = src.open(opt.file); !s.ok()) {
+        console.error(s.error);
+        return kExitFailed;
+    }
+    uint8_t id[4] = {};
+    const bool haveId = src.readAt(0, id, sizeof id);
+    if (haveId && std::memcmp(id, "WBOR", 4) == 0) return showCau(opt.file, src, opt.json, console);
+    if (haveId && std::memcmp(id, "RIFF", 4) == 0) return showWav(opt.file, opt.json, console);
+    console.error(opt.file + ": neither a CAU sound nor a WAV file");
+    return kExitFailed;
+}
+
+}  // namespace pwcli

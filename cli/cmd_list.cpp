@@ -1,0 +1,82 @@
+#include <cstdio>
+#include <memory>
+
+#include "archive_names.h"
+#include "cau_reader.h"
+#include "commands.h"
+#include "json.h"
+#include "sample_names.h"
+
+namespace pwcli {
+
+void setupList(CLI::App& app, const Console& console, int& exitCode) {
+    auto opt = std::make_shared<ListOptions>();
+    CLI::App* cmd = app.add_subcommand("list", "Show the entries of a TPA archive");
+    cmd->footer(
+        "One row per entry: index, sample id, offset, size, and the codec, rate,\n"
+        "channels, bits and caption flag of its header. Names come from the listing\n"
+        "beside the archive (sounds.tpa -> sounds_SampleIDs.txt) or from --names FILE\n"
+        "(that listing, or plain names one per line), matched by sample id; entry 0\n"
+        "is \"missing\"; an entry without a name shows its id.\n\n"
+        "  packwright list sounds/sounds.tpa\n"
+        "  packwright list sounds.tpa --names names.txt --json");
+    cmd->add_option("ARCHIVE", opt->archive, "TPA archive")->required();
+    cmd->add_option("--names", opt->names, "Names to match to the entries' ids")->type_name("FILE");
+    cmd->add_flag("--json", opt->json, "Print one JSON object");
+    cmd->callback([opt, &console, &exitCode] { exitCode = runList(*opt, console); });
+}
+
+int runList(const ListOptions& opt, const Console& console) {
+    pw::FileSource src;
+    if (pw::Status s = src.open(opt.archive); !s.ok()) {
+        console.error(s.error);
+        return kExitFailed;
+    }
+    const pw::TpaIndex index = pw::readTpaIndex(src);
+    if (reportBrokenIndex(opt.archive, index, console)) return kExitFailed;
+    std::vector<std::optional<std::string>> names;
+    if (!loadEntryNames(opt.archive, opt.names, index, console, names)) return kExitFailed;
+
+    if (opt.json) {
+        std::string out = "{\"entryCount\": " + std::to_string(index.header.entryCount) +
+                          ", \"archiveLength\": " + std::to_string(index.header.archiveLength) +
+                          ", \"entries\": [";
+        for (size_t i = 0; i < index.entries.size(); ++i) {
+            const pw::TpaEntry& e = index.entries[i];
+            const pw::CauHeader h = pw::decodeCauHeader(e.cauHeader.data());
+            out += i ? ",\n  " : "\n  ";
+            out += "{\"index\": " + std::to_string(i) +
+                   ", \"sampleId\": " + std::to_string(e.sampleId) +
+                   ", \"name\": " + (names[i] ? jsonString(*names[i]) : "null") +
+                   ", \"offset\": " + std::to_string(e.fileOffset) +
+                   ", \"size\": " + std::to_string(e.fileSize) +
+                   ", \"codec\": " + jsonString(pw::codecName(h.codec)) +
+                   ", \"sampleRate\": " + std::to_string(h.sampleRate) +
+                   ", \"channels\": " + std::to_string(h.channels) +
+                   ", \"bitsPerSample\": " + std::to_string(h.bitsPerSample) +
+                   ", \"hasCaption\": " + (h.captionOffset != 0 ? "true" : "false") + "}";
+        }
+        console.result(out + "\n]}");
+        return kExitOk;
+    }
+
+    console.result(opt.archive + ": " + std::to_string(index.header.entryCount) + " entries, " +
+                   std::to_string(index.header.archiveLength) + " bytes");
+    console.result(
+        "index  sample id     offset       size  codec       rate  ch  bits  caption  name");
+    for (size_t i = 0; i < index.entries.size(); ++i) {
+        const pw::TpaEntry& e = index.entries[i];
+        const pw::CauHeader h = pw::decodeCauHeader(e.cauHeader.data());
+        char row[128];
+        std::snprintf(row, sizeof row, "%5u  %s  %10u %10u  %-9s %6u  %2u  %4u  %-7s  ",
+                      static_cast<unsigned>(i), pw::sampleIdHex(e.sampleId).c_str(),
+                      static_cast<unsigned>(e.fileOffset), static_cast<unsigned>(e.fileSize),
+                      pw::codecName(h.codec).c_str(), static_cast<unsigned>(h.sampleRate),
+                      static_cast<unsigned>(h.channels), static_cast<unsigned>(h.bitsPerSample),
+                      h.captionOffset ? "yes" : "no");
+        console.result(row + names[i].value_or(pw::sampleIdHex(e.sampleId)));
+    }
+    return kExitOk;
+}
+
+}  // namespace pwcli

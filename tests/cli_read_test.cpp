@@ -1,0 +1,413 @@
+// The reading commands run as a user would: list, verify, extract, info,
+// cau2wav and hash, and the warnings of the writing commands. WAV output is
+// checked with real readers (sox, ffprobe, ffmpeg), which the setup installs.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "archive_fixture.h"
+#include "convert.h"
+#include "sample_names.h"
+
+using fx::Bytes;
+
+namespace {
+
+struct RunResult {
+    int code;
+    std::string out, err;
+};
+
+std::string quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// Runs a shell command line in `tmp`.
+RunResult shell(const fx::TempDir& tmp, const std::string& line) {
+    const std::string out = (tmp / ".out").string(), err = (tmp / ".err").string();
+    std::string cmd = "cd " + quote(tmp.path.string()) + " && " + line + " >" + quote(out) + " 2>" +
+                      quote(err) + " </dev/null";
+    int status = std::system(("bash -c " + quote(cmd)).c_str());
+    RunResult r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, fx::readText(out), fx::readText(err)};
+    std::filesystem::remove(out);
+    std::filesystem::remove(err);
+    return r;
+}
+
+RunResult packwright(const fx::TempDir& tmp, const std::string& args) {
+    return shell(tmp, std::string(PACKWRIGHT_BIN) + " " + args);
+}
+
+bool contains(const std::string& hay, const std::string& needle) {
+    return hay.find(needle) != std::string::npos;
+}
+
+void requireTools(const fx::TempDir& tmp) {
+    for (const char* tool : {"sox", "ffprobe", "ffmpeg"})
+        ASSERT_EQ(shell(tmp, std::string("command -v ") + tool).code, 0)
+            << tool << " is missing; scripts/setup.sh installs it";
+}
+
+// IMA ADPCM blocks that any decoder takes: each channel's 4-byte block header
+// holds a predictor and a step index of at most 88; the rest is any nibbles.
+Bytes imaBlocks(uint16_t channels, size_t blocks) {
+    const size_t blockAlign = 1028u * channels;
+    Bytes data = fx::pattern(blockAlign * blocks, 11);
+    for (size_t b = 0; b < blocks; ++b)
+        for (size_t c = 0; c < channels; ++c) {
+            uint8_t* h = &data[b * blockAlign + 4 * c];
+            h[2] = static_cast<uint8_t>((b * 7 + c * 13) % 89);
+            h[3] = 0;
+        }
+    return data;
+}
+
+std::string ffmpegDecode(const fx::TempDir& tmp, const std::string& wav) {
+    RunResult r = shell(tmp, "ffmpeg -v error -i " + wav + " -f s16le -");
+    EXPECT_EQ(r.code, 0) << wav << ": " << r.err;
+    EXPECT_EQ(r.err, "") << wav;
+    return r.out;
+}
+
+TEST(CliRead, CauToWavOpensInRealReadersAndConvertsBack) {
+    fx::TempDir tmp;
+    requireTools(tmp);
+    ASSERT_EQ(shell(tmp, "sox -n -r 22050 -c 2 -b 16 st16.wav synth 0.25 sine 440").code, 0);
+    ASSERT_EQ(shell(tmp, "sox -n -r 11025 -c 1 -b 8 mono8.wav synth 0.1 sine 300").code, 0);
+    fx::writeFile(tmp / "odd8.wav", fx::pcmWav(fx::pattern(1001), 1, 11025, 8));
+    fx::writeFile(tmp / "ima1.wav", fx::imaWav(imaBlocks(1, 3), 3 * 2049, 1028, 1));
+    fx::writeFile(tmp / "ima2.wav", fx::imaWav(imaBlocks(2, 2), 2 * 2049, 2056, 2));
+    struct Case {
+        const char* name;
+        const char* encoding;  // as sox names it
+        const char* codec;     // as ffprobe names it
+        const char* channels;
+        const char* rate;
+        const char* frames;
+    };
+    const Case cases[] = {
+        {"st16", "Signed Integer PCM", "pcm_s16le", "2", "22050", "5512"},
+        {"mono8", "Unsigned Integer PCM", "pcm_u8", "1", "11025", "1103"},
+        {"odd8", "Unsigned Integer PCM", "pcm_u8", "1", "11025", "1001"},
+        {"ima1", "IMA ADPCM", "adpcm_ima_wav", "1", "22050", "6147"},
+        {"ima2", "IMA ADPCM", "adpcm_ima_wav", "2", "22050", "4098"},
+    };
+    for (const Case& c : cases) {
+        const std::string n = c.name;
+        RunResult r = packwright(tmp, "wav2cau " + n + ".wav");
+        ASSERT_EQ(r.code, 0) << n << r.err;
+        r = packwright(tmp, "cau2wav " + n + ".cau -o " + n + "-back.wav");
+        ASSERT_EQ(r.code, 0) << n << r.err;
+        EXPECT_EQ(r.out, n + ".cau -> " + n + "-back.wav\n");
+        // The WAV written converts back to the same CAU file.
+        ASSERT_EQ(packwright(tmp, "wav2cau " + n + "-back.wav -o " + n + "-again.cau").code, 0);
+        EXPECT_EQ(fx::readFile(tmp / (n + "-again.cau")), fx::readFile(tmp / (n + ".cau"))) << n;
+
+        const std::string back = n + "-back.wav";
+        EXPECT_EQ(shell(tmp, "sox --i -e " + back).out, std::string(c.encoding) + "\n") << n;
+        EXPECT_EQ(shell(tmp, "sox --i -c " + back).out, std::string(c.channels) + "\n") << n;
+        EXPECT_EQ(shell(tmp, "sox --i -s " + back).out, std::string(c.frames) + "\n") << n;
+        RunResult probe = shell(tmp,
+                                "ffprobe -v error -show_entries "
+                                "stream=codec_name,channels,sample_rate -of csv=p=0 " +
+                                    back);
+        EXPECT_EQ(probe.out, std::string(c.codec) + "," + c.rate + "," + c.channels + "\n") << n;
+        // Decoded, the sound is the one the original WAV holds.
+        std::string decoded = ffmpegDecode(tmp, back);
+        EXPECT_FALSE(decoded.empty()) << n;
+        EXPECT_EQ(decoded, ffmpegDecode(tmp, n + ".wav")) << n;
+    }
+    // Canonical PCM comes back byte for byte.
+    EXPECT_EQ(fx::readFile(tmp / "st16-back.wav"), fx::readFile(tmp / "st16.wav"));
+    EXPECT_EQ(fx::readFile(tmp / "odd8-back.wav"), fx::readFile(tmp / "odd8.wav"));
+}
+
+TEST(CliRead, Cau2WavKeepsTheWavBesideIt) {
+    fx::TempDir tmp;
+    fx::writeFile(tmp / "door.wav", fx::pcmWav(fx::pattern(8)));
+    ASSERT_EQ(packwright(tmp, "wav2cau --caption Hi door.wav").code, 0);
+    fx::writeFile(tmp / "door.wav", fx::pattern(3));  // stands for a WAV with more in it
+    RunResult r = packwright(tmp, "cau2wav door.cau");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(contains(r.err, "kept")) << r.err;
+    EXPECT_EQ(fx::readFile(tmp / "door.wav"), fx::pattern(3));
+    EXPECT_EQ(packwright(tmp, "cau2wav --force door.cau").code, 0);
+    // The caption stays behind; the sound is the same.
+    EXPECT_EQ(fx::readFile(tmp / "door.wav"), fx::pcmWav(fx::pattern(8)));
+
+    fx::writeFile(tmp / "bad.cau", fx::pattern(20));
+    r = packwright(tmp, "cau2wav bad.cau -o bad.wav");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(contains(r.err, "36")) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(tmp / "bad.wav"));
+}
+
+// A folder of sounds packed by `pack`, for the listing and extraction tests.
+struct Packed {
+    fx::TempDir tmp;
+    std::vector<fx::Sound> sounds = fx::threeSounds();
+    Packed() {
+        std::filesystem::create_directories(tmp / "snd");
+        for (const fx::Sound& s : sounds) fx::writeFile(tmp / "snd" / (s.name + ".cau"), s.cau);
+        RunResult r = packwright(tmp, "pack snd sounds.tpa --placeholder " PLACEHOLDER_CAU);
+        EXPECT_EQ(r.code, 0) << r.err;
+    }
+};
+
+TEST(CliRead, PackThenExtractGivesTheSameFiles) {
+    Packed p;
+    RunResult r = packwright(p.tmp, "verify snd/sounds.tpa");
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(r.out, "snd/sounds.tpa: no problems\n");
+
+    r = packwright(p.tmp, "extract snd/sounds.tpa -o out");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, "4 written, 0 kept, 0 refused, 0 failed")) << r.out;
+    EXPECT_EQ(p.tmp.names().size(), 2u);  // snd and out, nothing else
+    for (const fx::Sound& s : p.sounds)
+        EXPECT_EQ(fx::readFile(p.tmp / "out" / (s.name + ".cau")), s.cau) << s.name;
+    const pw::PlaceholderImage& ph = pw::placeholderImage();
+    EXPECT_EQ(fx::readFile(p.tmp / "out/missing.cau"), Bytes(ph.begin(), ph.end()));
+
+    // Existing files are kept, then replaced with --force.
+    fx::writeFile(p.tmp / "out/door.cau", fx::pattern(5));
+    r = packwright(p.tmp, "extract snd/sounds.tpa -o out");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(contains(r.out, "0 written, 4 kept")) << r.out;
+    EXPECT_EQ(fx::readFile(p.tmp / "out/door.cau"), fx::pattern(5));
+    EXPECT_EQ(packwright(p.tmp, "extract snd/sounds.tpa -o out --force").code, 0);
+    EXPECT_EQ(fx::readFile(p.tmp / "out/door.cau"), p.sounds[0].cau);
+}
+
+TEST(CliRead, NamesFromTheListingOrAPlainListOrIds) {
+    Packed p;
+    RunResult r = packwright(p.tmp, "list snd/sounds.tpa");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, "snd/sounds.tpa: 4 entries, ")) << r.out;
+    EXPECT_TRUE(contains(r.out,
+                         "F0A07BD9         248      88236  pcm        22050   2    16  no"
+                         "       missing\n"))
+        << r.out;
+    EXPECT_TRUE(contains(r.out, "yes      voice\n")) << r.out;
+
+    std::filesystem::remove(p.tmp / "snd/sounds_SampleIDs.txt");
+    fx::writeText(p.tmp / "names.txt", "wind\n");
+    const std::string windId = pw::sampleIdHex(pw::computeSampleId("wind"));
+    const std::string doorId = pw::sampleIdHex(pw::computeSampleId("door"));
+    r = packwright(p.tmp, "list snd/sounds.tpa");
+    EXPECT_TRUE(contains(r.out, "  " + windId + "\n")) << r.out;
+    r = packwright(p.tmp, "list snd/sounds.tpa --names names.txt");
+    EXPECT_TRUE(contains(r.out, "  wind\n")) << r.out;
+
+    ASSERT_EQ(packwright(p.tmp, "extract snd/sounds.tpa --names names.txt -o out").code, 0);
+    EXPECT_TRUE(std::filesystem::exists(p.tmp / "out/wind.cau"));
+    EXPECT_EQ(fx::readFile(p.tmp / "out" / (doorId + ".cau")), p.sounds[0].cau);
+
+    EXPECT_EQ(packwright(p.tmp, "list snd/sounds.tpa --names absent.txt").code, 1);
+}
+
+TEST(CliRead, ExtractRefusesNamesThatLeaveTheFolder) {
+    fx::TempDir tmp;
+    const char* names[] = {"../evil", "sub/evil", "sub\\evil", "C:evil", "tab\tevil", "", "good"};
+    std::vector<fx::Sound> sounds;
+    std::string listing;
+    for (const char* n : names) {
+        sounds.push_back({n, fx::cauFile(fx::pcmHeader(), fx::pattern(4))});
+        listing += std::string("INGAME SAMPLE: ") + n + "\r\n";
+    }
+    fx::writeFile(tmp / "a.tpa", fx::tpaArchive(sounds));
+    fx::writeText(tmp / "a_SampleIDs.txt", listing);
+    std::filesystem::create_directories(tmp / "out/sub");
+
+    RunResult r = packwright(tmp, "extract a.tpa -o out");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(contains(r.out, "2 written, 0 kept, 6 refused")) << r.out << r.err;
+    for (const char* n : names) {
+        if (*n && std::string(n) != "good") {
+            EXPECT_TRUE(contains(r.err, std::string("name \"") + n + "\" refused")) << n << r.err;
+        }
+    }
+    EXPECT_TRUE(contains(r.err, "name \"\" refused")) << r.err;
+    EXPECT_EQ(tmp.names(), (std::vector<std::string>{"a.tpa", "a_SampleIDs.txt", "out"}));
+    EXPECT_TRUE(std::filesystem::is_empty(tmp / "out/sub"));
+    EXPECT_TRUE(std::filesystem::exists(tmp / "out/good.cau"));
+    EXPECT_TRUE(std::filesystem::exists(tmp / "out/missing.cau"));
+}
+
+TEST(CliRead, DamagedArchivesAreRefusedWithTheirReason) {
+    Packed p;
+    const Bytes good = fx::readFile(p.tmp / "snd/sounds.tpa");
+    const std::tuple<const char*, std::function<void(Bytes&)>, const char*> cases[] = {
+        {"bad magic", [](Bytes& b) { b[0] = 0x51; }, "bad-format-tag"},
+        {"cut short", [](Bytes& b) { b.resize(b.size() - 1); }, "entry-past-end"},
+        {"counts differ", [](Bytes& b) { b[20] = 9; }, "count-mismatch"},
+        {"overlap", [](Bytes& b) { b[fx::entryAt(2) + fx::kEntryOffset] -= 1; }, "overlap"},
+    };
+    for (const auto& [what, damage, code] : cases) {
+        Bytes b = good;
+        damage(b);
+        fx::writeFile(p.tmp / "bad.tpa", b);
+        RunResult r = packwright(p.tmp, "verify bad.tpa");
+        EXPECT_EQ(r.code, 1) << what;
+        EXPECT_TRUE(contains(r.out, std::string("\n") + code + ": ") ||
+                    r.out.rfind(std::string(code) + ": ", 0) == 0)
+            << what << r.out;
+        for (const char* cmd : {"list", "extract -o x"}) {
+            r = packwright(p.tmp, std::string(cmd) + " bad.tpa");
+            EXPECT_EQ(r.code, 1) << what << " " << cmd;
+            EXPECT_TRUE(contains(r.err, code)) << what << " " << cmd << r.err;
+            EXPECT_EQ(r.out, "") << what << " " << cmd;
+        }
+        EXPECT_FALSE(std::filesystem::exists(p.tmp / "x"));
+    }
+    // Unused bytes fail verify but leave the index readable.
+    Bytes b = good;
+    b.push_back(0);
+    fx::writeFile(p.tmp / "bad.tpa", b);
+    EXPECT_EQ(packwright(p.tmp, "verify bad.tpa").code, 1);
+    EXPECT_EQ(packwright(p.tmp, "list bad.tpa").code, 0);
+}
+
+// Checks the JSON with a real parser.
+void expectJson(const fx::TempDir& tmp, const std::string& json, const std::string& checks) {
+    fx::writeText(tmp / "doc.json", json);
+    fx::writeText(tmp / "check.py", "import json, sys\nd = json.load(open('doc.json'))\n" + checks);
+    RunResult r = shell(tmp, "python3 check.py");
+    EXPECT_EQ(r.code, 0) << json << "\n" << r.err;
+}
+
+TEST(CliRead, JsonShapes) {
+    fx::TempDir tmp;
+    // A name that is not UTF-8 and holds a quote, and an entry without a name.
+    std::vector<fx::Sound> sounds = fx::threeSounds();
+    sounds[1].name = "caf\xe9 \"x\"";
+    fx::writeFile(tmp / "a.tpa", fx::tpaArchive(sounds));
+    fx::writeText(tmp / "names.txt", "door\n" + sounds[1].name + "\n");
+    RunResult r = packwright(tmp, "list a.tpa --json --names names.txt");
+    ASSERT_EQ(r.code, 0) << r.err;
+    expectJson(tmp, r.out, R"(
+assert list(d) == ['entryCount', 'archiveLength', 'entries'], list(d)
+assert d['entryCount'] == 4 and d['archiveLength'] == 88236 + 248 + 137 + 475 + 1064
+keys = ['index', 'sampleId', 'name', 'offset', 'size', 'codec', 'sampleRate', 'channels',
+        'bitsPerSample', 'hasCaption']
+for i, e in enumerate(d['entries']):
+    assert list(e) == keys, list(e)
+    assert e['index'] == i
+assert [e['name'] for e in d['entries']] == ['missing', 'door', 'caf\u00e9 "x"', None]
+assert d['entries'][0]['sampleId'] == 0xF0A07BD9 and d['entries'][0]['offset'] == 248
+assert [e['codec'] for e in d['entries']] == ['pcm', 'pcm', 'pcm', 'ima-adpcm']
+assert [e['hasCaption'] for e in d['entries']] == [False, False, True, False]
+assert d['entries'][1]['sampleRate'] == 11025 and d['entries'][1]['bitsPerSample'] == 8
+)");
+
+    fx::writeFile(tmp / "voice.cau", sounds[1].cau);
+    r = packwright(tmp, "info voice.cau --json");
+    ASSERT_EQ(r.code, 0) << r.err;
+    expectJson(tmp, r.out, R"(
+assert d['type'] == 'cau' and d['codec'] == 'pcm' and d['channels'] == 2
+assert d['captions'] == [{'tag': 10, 'seconds': 2.0, 'text': "Who's there?"},
+                         {'tag': 14, 'seconds': 2.8, 'text': 'Hello'}], d['captions']
+assert d['dataOffset'] == d['headerSize'] and d['dataSize'] == 400 and d['problems'] == []
+)");
+
+    fx::writeFile(tmp / "x.wav", fx::imaWav(fx::pattern(1028), 2049));
+    r = packwright(tmp, "info x.wav --json");
+    ASSERT_EQ(r.code, 0) << r.err;
+    expectJson(tmp, r.out, R"(
+assert d['type'] == 'wav' and d['kind'] == 'ima-adpcm' and d['reason'] is None
+assert d['dataOffset'] == 60 and d['dataSize'] == 1028 and d['frames'] == 2049
+)");
+}
+
+TEST(CliRead, InfoAndHash) {
+    fx::TempDir tmp;
+    fx::writeFile(tmp / "voice.cau", fx::threeSounds()[1].cau);
+    RunResult r = packwright(tmp, "info voice.cau");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, "voice.cau: CAU sound, pcm\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "      2.0 s  Who's there?\n      2.8 s  Hello\n")) << r.out;
+
+    Bytes odd = fx::pcmWav(fx::pattern(4));
+    odd[16] = 18;
+    fx::writeFile(tmp / "odd.wav", odd);
+    r = packwright(tmp, "info odd.wav");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(contains(r.out, "not converted: Incorrect adpcm .wav type")) << r.out;
+    EXPECT_TRUE(contains(r.out, "format chunk of 18 bytes")) << r.out;
+
+    fx::writeFile(tmp / "junk.bin", fx::pattern(100));
+    EXPECT_EQ(packwright(tmp, "info junk.bin").code, 1);
+
+    r = packwright(tmp, "hash missing MISSING Door_Open");
+    EXPECT_EQ(r.out, "F0A07BD9  missing\nF0A07BD9  MISSING\n" +
+                         pw::sampleIdHex(pw::computeSampleId("door_open")) + "  Door_Open\n");
+    for (const char* cmd : {"list", "verify", "extract", "info", "cau2wav", "hash"})
+        EXPECT_EQ(packwright(tmp, std::string(cmd) + " --help").code, 0) << cmd;
+}
+
+TEST(CliRead, WarningsForWhatTheGameCannotPlayLeaveTheOutput) {
+    fx::TempDir tmp;
+    auto wav = [](uint16_t tag, uint16_t ch, uint16_t bits) {
+        Bytes c;
+        fx::putChunk(c, "fmt ",
+                     fx::fmtBody({tag, ch, 22050, static_cast<uint16_t>(ch * bits / 8), bits, 16}));
+        fx::putChunk(c, "data", fx::pattern(24));
+        return fx::riff(c);
+    };
+    fx::writeFile(tmp / "six.wav", wav(1, 6, 16));
+    fx::writeFile(tmp / "deep.wav", wav(1, 2, 24));
+    fx::writeFile(tmp / "float.wav", wav(3, 1, 32));
+    fx::writeFile(tmp / "fine.wav", wav(1, 2, 16));
+    const std::tuple<const char*, const char*> cases[] = {
+        {"six", "6 channels"}, {"deep", "24 bits"}, {"float", "format tag 3"}, {"fine", ""}};
+    for (const auto& [name, warning] : cases) {
+        const std::string n = name;
+        RunResult r = packwright(tmp, "wav2cau " + n + ".wav");
+        EXPECT_EQ(r.code, 0) << n;
+        EXPECT_EQ(r.out, n + ".wav -> " + n + ".cau\n");
+        if (*warning) {
+            EXPECT_TRUE(contains(r.err, n + ".wav: " + warning)) << r.err;
+        } else {
+            EXPECT_EQ(r.err, "");
+        }
+        ASSERT_TRUE(
+            pw::convertWavToCau((tmp / (n + ".wav")).string(), (tmp / (n + ".ref")).string())
+                .written());
+        EXPECT_EQ(fx::readFile(tmp / (n + ".cau")), fx::readFile(tmp / (n + ".ref"))) << n;
+    }
+    RunResult r = packwright(tmp, "dir2caus .");
+    EXPECT_EQ(r.out, "4 converted, 0 skipped, 0 failed\n");
+    EXPECT_TRUE(contains(r.err, "six.wav: 6 channels")) << r.err;
+
+    std::filesystem::create_directories(tmp / "snd");
+    for (const char* n : {"Door.cau", "door.cau", "missing.cau", "wind.cau"})
+        fx::writeFile(tmp / "snd" / n, fx::cauFile(fx::pcmHeader(), fx::pattern(4)));
+    r = packwright(tmp, "pack snd s.tpa --placeholder " PLACEHOLDER_CAU);
+    EXPECT_EQ(r.code, 0) << r.err;
+    // Door and door compare equal in the packing order, so either may come first.
+    const std::string doorId = pw::sampleIdHex(pw::computeSampleId("door"));
+    EXPECT_TRUE(contains(r.err, "Door.cau and door.cau share sample id " + doorId) ||
+                contains(r.err, "door.cau and Door.cau share sample id " + doorId))
+        << r.err;
+    EXPECT_TRUE(contains(r.err,
+                         "missing (the placeholder) and missing.cau share sample id "
+                         "F0A07BD9"))
+        << r.err;
+    // verify sees the same clash in the archive; extract keeps both sounds, the
+    // second under its id, as one folder on a disk that ignores case cannot
+    // hold both names.
+    r = packwright(tmp, "verify snd/s.tpa");
+    EXPECT_TRUE(contains(r.out, "duplicate-id: entries 1 and 2 share")) << r.out;
+    r = packwright(tmp, "extract snd/s.tpa -o out");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(contains(r.err, "is taken by an earlier entry; written as " + doorId + ".cau"))
+        << r.err;
+    EXPECT_EQ(fx::readFile(tmp / "out" / (doorId + ".cau")).size(), 40u);
+    EXPECT_EQ(fx::readFile(tmp / "out/F0A07BD9.cau").size(), 40u);  // the packed missing.cau
+}
+
+}  // namespace
