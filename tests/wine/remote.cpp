@@ -134,7 +134,9 @@ std::string windowText(HWND window) {
 }
 
 void typeText(const App& app, const std::string& text) {
-    SendMessageA(textBox(app), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    HWND box = textBox(app);
+    SendMessageA(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
+    for (char c : text) SendMessageA(box, WM_CHAR, static_cast<unsigned char>(c), 1);
     settle(app);
 }
 

@@ -23,6 +23,7 @@ long closeApp(App& app);
 
 HWND textBox(const App& app);
 std::string windowText(HWND window);
+// Empties the text box and types `text` into it key by key; "\r" is Enter.
 void typeText(const App& app, const std::string& text);
 
 // Returns once the program's thread has handled everything sent before.

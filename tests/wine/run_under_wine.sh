@@ -24,7 +24,6 @@ export WINEARCH=win64
 xvfb_pid=""
 cleanup() {
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  exec 3<&- 2>/dev/null
 }
 trap cleanup EXIT
 
@@ -43,6 +42,13 @@ if [ -z "$display_number" ]; then
   exit 1
 fi
 export DISPLAY=":$display_number"
+
+# Xvfb has no window manager: Wine then draws title bars and frames itself,
+# so the screenshot shows them.
+if [ ! -f "$WINEPREFIX/.undecorated" ]; then
+  "$wine_bin" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null 2>&1 &&
+    touch "$WINEPREFIX/.undecorated"
+fi
 
 # The file dialogs remark on the Z: drive having no volume label; noise here.
 "$wine_bin" "$driver" 2> >(grep -v "FS volume label and serial are not available" >&2)

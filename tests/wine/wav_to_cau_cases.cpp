@@ -111,7 +111,7 @@ void wavToCauCases(const Env& env) {
         {"two caption lines",
          "lines.wav",
          pcmWav(64, 4),
-         "first line\r\nsecond line",
+         "first line\rsecond line",
          {},
          {},
          {},
@@ -187,6 +187,9 @@ void wavToCauCases(const Env& env) {
         }
         if (c.typed) typeText(env.app, c.typed);
         std::string caption = windowText(textBox(env.app));
+        if (c.typed && std::string(c.typed).find('\r') != std::string::npos)
+            check(caption.find("\r\n") != std::string::npos,
+                  name + ": Enter in the text box gives CR LF: " + caption);
 
         std::vector<Step> steps;
         steps.push_back(c.wavName.empty() ? cancelFile() : chooseFile(dir + c.wavName));
