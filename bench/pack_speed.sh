@@ -5,7 +5,7 @@ set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 pw="$build/packwright"
 work="$build/bench-work"
-rounds=${ROUNDS:-3}
+rounds=${ROUNDS:-5}
 rm -rf "$work"
 mkdir -p "$work"
 trap 'rm -rf "$work"' EXIT
@@ -13,7 +13,7 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/cau"
 mib() { du -sm "$1" | cut -f1; }
 "$build/make_corpus" cau "$work/cau" 2000
-mkdir -p "$work/wav" "$work/cau2" "$work/wav2" "$work/small" "$work/copy"
+mkdir -p "$work/wav" "$work/cau2" "$work/wav2" "$work/small"
 "$build/make_corpus" wav "$work/wav" 2000
 "$build/make_corpus" cau "$work/cau2" 4000
 "$build/make_corpus" wav "$work/wav2" 4000
@@ -26,29 +26,42 @@ measure() { /usr/bin/time -f '%e %M' -o "$work/time" "$@" >/dev/null 2>&1; cat "
 median() { sort -g | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 
 declare -A t m
-run_pair() {  # name-a cmd-a... -- name-b cmd-b...
-  local a=$1 b=$2
+# Each command starts with its outputs removed and the disk synced, and the
+# order alternates between rounds, so neither pays for the other's writeback.
+run_one() {  # name command cleanup
+  bash -c "$3"
+  sync
+  read -r s k < <(measure bash -c "$2")
+  t[$1]+="$s "
+  m[$1]=$k
+}
+run_pair() {  # name-a name-b cmd-a cmd-b cleanup
   for ((r = 0; r < rounds; ++r)); do
-    read -r s k < <(measure bash -c "$3"); t[$a]+="$s "; m[$a]=$k
-    read -r s k < <(measure bash -c "$4"); t[$b]+="$s "; m[$b]=$k
+    if ((r % 2 == 0)); then
+      run_one "$1" "$3" "$5"; run_one "$2" "$4" "$5"
+    else
+      run_one "$2" "$4" "$5"; run_one "$1" "$3" "$5"
+    fi
   done
+  bash -c "$5"
 }
 med() { echo "${t[$1]}" | tr ' ' '\n' | grep . | median; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", (b > 0) ? a / b : 0}'; }
 verdict() { awk -v r="$1" -v lim="$2" 'BEGIN {print (r <= lim) ? "met" : "MISSED"}'; }
 
-run_pair pack cat "$pw pack $work/cau big.tpa" "cat $work/cau/*.cau > $work/cau/big.cat"
-rm -f "$work/cau/big.cat"
-run_pair dir2caus cp "$pw dir2caus $work/wav" "cp $work/wav/*.wav $work/copy/"
-run_pair pack2 cat2 "$pw pack $work/cau2 big.tpa" "cat $work/cau2/*.cau > $work/copy/big2.cat"
-run_pair dir2caus2 cp2 "$pw dir2caus $work/wav2" "cp $work/wav2/*.wav $work/copy/"
-run_pair small smallcat "$pw pack $work/small small.tpa" "cat $work/small/*.cau > $work/copy/small.cat"
+clean="rm -rf $work/out $work/cau*/big* $work/small/small* $work/wav*/*.cau; mkdir -p $work/out"
+run_pair pack cat "$pw pack $work/cau big.tpa" "cat $work/cau/*.cau > $work/out/big.cat" "$clean"
+run_pair dir2caus cp "$pw dir2caus $work/wav" "cp $work/wav/*.wav $work/out/" "$clean"
+run_pair pack2 cat2 "$pw pack $work/cau2 big.tpa" "cat $work/cau2/*.cau > $work/out/big.cat" "$clean"
+run_pair dir2caus2 cp2 "$pw dir2caus $work/wav2" "cp $work/wav2/*.wav $work/out/" "$clean"
+run_pair small smallcat "$pw pack $work/small small.tpa" "cat $work/small/*.cau > $work/out/small.cat" "$clean"
 
 p=$(med pack) c=$(med cat) d=$(med dir2caus) k=$(med cp)
 p2=$(med pack2) c2=$(med cat2) d2=$(med dir2caus2) k2=$(med cp2) s=$(med small) sc=$(med smallcat)
 echo "## Packing and conversion speed"
 echo
-echo "Median of $rounds interleaved rounds; corpus sizes from 1 KiB to 4 MiB."
+echo "Median of $rounds rounds, the two commands alternating, each after a sync with its outputs"
+echo "removed; file sizes from 1 KiB to 4 MiB."
 echo
 echo "| job | corpus | Packwright s | baseline | baseline s | ratio | target | |"
 echo "|---|---|---|---|---|---|---|---|"

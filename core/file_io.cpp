@@ -91,13 +91,17 @@ Status InFile::seek(uint64_t offset) {
 Status AtomicOutFile::open(const std::string& targetPath) {
     abandon();
     target_ = targetPath;
-    std::error_code ec;
-    if (std::filesystem::is_directory(targetPath, ec))
-        return Status::failure(targetPath + ": is a folder");
     for (int attempt = 0; attempt < 8 && !file_; ++attempt) {
         tempPath_ = tempNameFor(targetPath);
+#if defined(_WIN32)
+        // The C runtime here has no exclusive-create mode; look before creating.
+        std::error_code ec;
         if (std::filesystem::exists(tempPath_, ec)) continue;
         file_ = std::fopen(tempPath_.c_str(), "wb");
+#else
+        file_ = std::fopen(tempPath_.c_str(), "wbx");
+        if (!file_ && errno == EEXIST) continue;
+#endif
         if (!file_) {
             int err = errno;
             tempPath_.clear();
@@ -105,7 +109,10 @@ Status AtomicOutFile::open(const std::string& targetPath) {
                                    reasonOf(err));
         }
     }
-    if (!file_) return Status::failure("cannot find a free temporary name beside " + targetPath);
+    if (!file_) {
+        tempPath_.clear();
+        return Status::failure("cannot find a free temporary name beside " + targetPath);
+    }
     return Status::success();
 }
 

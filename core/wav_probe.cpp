@@ -33,12 +33,24 @@ struct Source {
     virtual size_t readAt(uint64_t offset, uint8_t* dst, size_t n) = 0;
 };
 
+// Chunk headers usually sit in the first few KiB: one read serves them all,
+// and a seek happens only for a chunk beyond that window.
 struct FileSource : Source {
     InFile& file;
+    uint8_t window[4096];
+    uint64_t windowStart = 0;
+    size_t windowLength = 0;
     explicit FileSource(InFile& f) : file(f) {}
     size_t readAt(uint64_t offset, uint8_t* dst, size_t n) override {
-        if (!file.seek(offset).ok()) return 0;
-        return file.read(dst, n);
+        if (offset < windowStart || offset + n > windowStart + windowLength) {
+            if (n > sizeof window || !file.seek(offset).ok()) return 0;
+            windowStart = offset;
+            windowLength = file.read(window, sizeof window);
+        }
+        size_t skip = static_cast<size_t>(offset - windowStart);
+        size_t got = std::min(n, windowLength - std::min(windowLength, skip));
+        std::memcpy(dst, window + skip, got);
+        return got;
     }
 };
 
@@ -144,11 +156,15 @@ WavProbe probeWav(const std::string& path) {
         p.reason = s.error;
         return p;
     }
+    return probeWavFile(file);
+}
+
+WavProbe probeWavFile(InFile& file) {
     FileSource src(file);
     WavProbe p = walkChunks(src, file.size());
     if (file.failed()) {
         p = WavProbe{};
-        p.readError = path + ": read failed";
+        p.readError = file.path() + ": read failed";
         p.reason = p.readError;
     }
     return p;

@@ -32,6 +32,10 @@ struct WavProbe {
 // Reads only the chunk headers and the format and fact chunks; never the data.
 WavProbe probeWav(const std::string& path);
 
+class InFile;
+// The same on a file already open; its position is left anywhere.
+WavProbe probeWavFile(InFile& file);
+
 // Same classification over bytes already in memory (the fuzzer and tests use it).
 // `fileSize` is the whole file's length; `bytes` may hold just its beginning.
 WavProbe probeWavBytes(const uint8_t* bytes, size_t count, uint64_t fileSize);
