@@ -19,9 +19,13 @@ void setupDir2Caus(CLI::App& app, const Console& console, int& exitCode) {
         "Each CAU file is written beside its WAV, without a caption.\n"
         "Every name ending in the letters wav (any case) is taken; those letters become\n"
         "cau (door.wav -> door.cau, doorwav -> doorcau). Files the game cannot use are\n"
-        "skipped and named with the reason; the run ends with a summary line.\n\n"
-        "  packwright dir2caus sounds/");
+        "skipped and named with the reason; the run ends with a summary line.\n"
+        "With --adpcm, PCM files are encoded as IMA ADPCM (a quarter of the size);\n"
+        "IMA ADPCM files the game takes are copied as they are.\n\n"
+        "  packwright dir2caus sounds/\n"
+        "  packwright dir2caus --adpcm sounds/");
     cmd->add_option("DIR", opt->dir, "Folder of WAV files")->required();
+    cmd->add_flag("--adpcm", opt->adpcm, "Encode PCM files as IMA ADPCM");
     cmd->callback([opt, &console, &exitCode] { exitCode = runDir2Caus(*opt, console); });
 }
 
@@ -36,7 +40,7 @@ int runDir2Caus(const Dir2CausOptions& opt, const Console& console) {
     pw::DirConversionSummary summary;
     {
         Progress progress(console, "converting");
-        summary = pw::convertWavDirectory(dir, state, std::ref(progress));
+        summary = pw::convertWavDirectory(dir, state, std::ref(progress), {opt.adpcm});
     }
     if (!summary.listing.ok()) {
         console.error(summary.listing.error);

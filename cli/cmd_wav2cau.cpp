@@ -39,10 +39,13 @@ void setupWav2Cau(CLI::App& app, const Console& console, int& exitCode) {
     cmd->footer(
         "Accepted: uncompressed PCM, and IMA ADPCM with a block alignment of 1028 or 2056.\n"
         "door.wav becomes door.cau; an existing CAU file of that name is replaced.\n"
-        "A caption is stored in the CAU file as lines of text, one per line break.\n\n"
+        "A caption is stored in the CAU file as lines of text, one per line break.\n"
+        "With --adpcm, 8- or 16-bit PCM (mono or stereo) is encoded as IMA ADPCM in the\n"
+        "game's block size, a quarter of the size; other inputs convert as without it.\n\n"
         "  packwright wav2cau door.wav\n"
         "  packwright wav2cau door.wav --caption-file door.txt -o mod/door1.cau\n"
-        "  packwright wav2cau *.wav");
+        "  packwright wav2cau *.wav\n"
+        "  packwright wav2cau --adpcm door.wav");
     cmd->add_option("WAV", opt->wavs, "WAV files to convert")->required();
     auto* caption = cmd->add_option("--caption", opt->caption,
                                     "Caption text; line breaks may be CR LF, CR or LF");
@@ -52,6 +55,8 @@ void setupWav2Cau(CLI::App& app, const Console& console, int& exitCode) {
     caption->excludes(captionFile);
     cmd->add_option("-o,--output", opt->out, "Write the CAU file here (one WAV only)")
         ->type_name("OUT");
+    cmd->add_flag("--adpcm", opt->adpcm,
+                  "Encode 8- or 16-bit PCM as IMA ADPCM, a quarter of the size");
     cmd->callback([opt, &console, &exitCode] { exitCode = runWav2Cau(*opt, console); });
 }
 
@@ -70,7 +75,7 @@ int runWav2Cau(const Wav2CauOptions& opt, const Console& console) {
     int exitCode = kExitOk;
     for (const std::string& wav : opt.wavs) {
         std::string target = opt.out.empty() ? pw::cauPathForWav(wav) : opt.out;
-        pw::ConvertResult r = pw::convertWavToCau(wav, target, caption);
+        pw::ConvertResult r = pw::convertWavToCau(wav, target, caption, {opt.adpcm});
         if (r.written()) {
             console.result(wav + " -> " + target);
             for (const std::string& w : pw::playabilityWarnings(r.probe))

@@ -21,15 +21,24 @@ struct Wav2CauOptions {
     std::string caption;
     std::string captionFile;
     std::string out;
+    bool adpcm = false;
 };
 void setupWav2Cau(CLI::App& app, const Console& console, int& exitCode);
 int runWav2Cau(const Wav2CauOptions& opt, const Console& console);
 
 struct Dir2CausOptions {
     std::string dir;
+    bool adpcm = false;
 };
 void setupDir2Caus(CLI::App& app, const Console& console, int& exitCode);
 int runDir2Caus(const Dir2CausOptions& opt, const Console& console);
+
+struct AdpcmOptions {
+    std::string wav;
+    std::string out;
+};
+void setupAdpcm(CLI::App& app, const Console& console, int& exitCode);
+int runAdpcm(const AdpcmOptions& opt, const Console& console);
 
 struct PackOptions {
     std::string dir;

@@ -9,6 +9,7 @@ namespace {
 const pwcli::CommandSetup kCommands[] = {
     pwcli::setupWav2Cau,
     pwcli::setupDir2Caus,
+    pwcli::setupAdpcm,
     pwcli::setupPack,
     pwcli::setupList,
     pwcli::setupVerify,

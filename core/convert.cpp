@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "adpcm_convert.h"
 #include "cau_format.h"
 #include "file_io.h"
 #include "paths.h"
@@ -17,7 +18,7 @@ bool convertible(WavKind k) { return k == WavKind::Pcm || k == WavKind::ImaAdpcm
 }  // namespace
 
 ConvertResult convertWavToCau(const std::string& wavPath, const std::string& cauPath,
-                              std::string_view caption) {
+                              std::string_view caption, const ConvertOptions& options) {
     ConvertResult r;
     r.probe = probeWav(wavPath);
     r.kind = r.probe.kind;
@@ -25,9 +26,21 @@ ConvertResult convertWavToCau(const std::string& wavPath, const std::string& cau
         r.status = Status::failure(r.probe.readError);
         return r;
     }
-    if (!convertible(r.kind)) return r;
+    const bool encode = options.adpcm && r.kind != WavKind::ImaAdpcm;
+    AdpcmPlan adpcm;
+    if (encode) {
+        adpcm = planAdpcm(r.probe);
+        if (!adpcm.ok()) {
+            if (r.kind == WavKind::Pcm) r.kind = WavKind::Unsupported;
+            r.probe.reason = adpcm.refusal;
+            return r;
+        }
+        r.kind = WavKind::Pcm;  // also an 18-byte format chunk, which encodes fine
+    } else if (!convertible(r.kind)) {
+        return r;
+    }
 
-    CauHeader header = makeCauHeader(r.probe);
+    CauHeader header = encode ? makeImaCauHeader(adpcm) : makeCauHeader(r.probe);
     std::vector<uint8_t> captionBlock;
     if (!caption.empty()) {
         std::string text = normalizeCaption(caption);
@@ -52,8 +65,12 @@ ConvertResult convertWavToCau(const std::string& wavPath, const std::string& cau
     CauHeaderBytes head = encodeCauHeader(header);
     if (r.status = cau.write(head.data(), head.size()); !r.status.ok()) return r;
     if (r.status = cau.write(captionBlock.data(), captionBlock.size()); !r.status.ok()) return r;
-    std::vector<uint8_t> buffer;
-    if (r.status = copyBytes(wav, cau, r.probe.dataSize, buffer); !r.status.ok()) return r;
+    if (encode) {
+        if (r.status = writeImaAdpcmData(wav, adpcm, cau); !r.status.ok()) return r;
+    } else {
+        std::vector<uint8_t> buffer;
+        if (r.status = copyBytes(wav, cau, r.probe.dataSize, buffer); !r.status.ok()) return r;
+    }
     r.status = cau.commit();
     return r;
 }
@@ -85,14 +102,16 @@ size_t DirConversionSummary::failed() const {
 }
 
 DirConversionSummary convertWavDirectory(const std::string& dir, AppState& state,
-                                         const ProgressFn& progress) {
+                                         const ProgressFn& progress,
+                                         const ConvertOptions& options) {
     DirConversionSummary summary;
     std::vector<std::string> names = listMatching(dir, "wav", summary.listing);
     summary.files.reserve(names.size());
     for (size_t i = 0; i < names.size(); ++i) {
         state.sourceWavPath = dir + names[i];
         state.targetCauPath = dir + dirCauNameFor(names[i]);
-        summary.files.push_back({names[i], convertWavFile(state.sourceWavPath, state.targetCauPath)});
+        summary.files.push_back(
+            {names[i], convertWavToCau(state.sourceWavPath, state.targetCauPath, {}, options)});
         state.sourceWavPath.clear();
         state.targetCauPath.clear();
         if (progress) progress(i + 1, names.size());

@@ -26,11 +26,17 @@ struct ConvertResult {
     }
 };
 
+struct ConvertOptions {
+    // Encode PCM input as IMA ADPCM (a quarter of the size) instead of copying
+    // its samples. IMA ADPCM input the game takes is copied as before.
+    bool adpcm = false;
+};
+
 // Converts `wavPath` into `cauPath`, captioned when `caption` is not empty
 // (line breaks are normalised first). The CAU file appears only when complete;
 // a rejected or unreadable WAV leaves any existing file of that name alone.
 ConvertResult convertWavToCau(const std::string& wavPath, const std::string& cauPath,
-                              std::string_view caption = {});
+                              std::string_view caption = {}, const ConvertOptions& options = {});
 
 // The plain conversion that the directory run uses for every file.
 ConvertResult convertWavFile(const std::string& wavPath, const std::string& cauPath);
@@ -60,6 +66,7 @@ using ProgressFn = std::function<void(size_t done, size_t total)>;
 // same name with "cau" in place of those letters. Rejected files are skipped
 // and the run goes on; each file's outcome is in the summary.
 DirConversionSummary convertWavDirectory(const std::string& dir, AppState& state,
-                                         const ProgressFn& progress = {});
+                                         const ProgressFn& progress = {},
+                                         const ConvertOptions& options = {});
 
 }  // namespace pw

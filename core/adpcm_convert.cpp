@@ -1,0 +1,175 @@
+// The IMA ADPCM WAV file written here, 60 bytes of header then the blocks:
+//
+//   offset 0   4  "RIFF"
+//   offset 4   4  RIFF size: file length - 8
+//   offset 8   4  "WAVE"
+//   offset 12  4  "fmt "
+//   offset 16  4  format chunk size, 20
+//   offset 20  2  format tag, 0x11 (IMA ADPCM)
+//   offset 22  2  channels, 1 or 2
+//   offset 24  4  sample rate
+//   offset 28  4  bytes per second: rate x block alignment / 2049, rounded
+//   offset 32  2  block alignment, 1028 mono or 2056 stereo
+//   offset 34  2  bits per sample, 4
+//   offset 36  2  extra size, 2
+//   offset 38  2  samples per block, 2049
+//   offset 40  4  "fact"
+//   offset 44  4  fact chunk size, 4
+//   offset 48  4  frames: the input's, not the padded blocks'
+//   offset 52  4  "data"
+//   offset 56  4  data size: blocks x block alignment
+//   offset 60     the blocks
+#include "adpcm_convert.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "bytes.h"
+#include "ima_adpcm.h"
+
+namespace pw {
+
+namespace {
+
+constexpr uint16_t kWavFormatPcm = 1;
+constexpr size_t kImaWavHeaderSize = 60;
+constexpr const char* kAccepted = "IMA ADPCM encoding takes 8- or 16-bit PCM, mono or stereo";
+
+AdpcmPlan refuse(std::string what) {
+    AdpcmPlan p;
+    p.refusal = what + "; " + kAccepted;
+    return p;
+}
+
+std::string formatName(uint16_t tag) {
+    switch (tag) {
+        case 3:
+            return "floating-point samples";
+        case kWavFormatImaAdpcm:
+            return "IMA ADPCM";
+        case 0xFFFE:
+            return "an extensible format chunk";
+        default:
+            return "format tag " + std::to_string(tag);
+    }
+}
+
+std::array<uint8_t, kImaWavHeaderSize> imaWavHeader(const AdpcmPlan& plan) {
+    std::array<uint8_t, kImaWavHeaderSize> h{};
+    std::memcpy(&h[0], "RIFF", 4);
+    writeU32le(&h[4], static_cast<uint32_t>(kImaWavHeaderSize - 8 + plan.dataSize));
+    std::memcpy(&h[8], "WAVEfmt ", 8);
+    writeU32le(&h[16], 20);
+    writeU16le(&h[20], kWavFormatImaAdpcm);
+    writeU16le(&h[22], static_cast<uint16_t>(plan.channels));
+    writeU32le(&h[24], plan.sampleRate);
+    uint64_t byteRate =
+        (uint64_t{plan.sampleRate} * plan.blockAlign + kImaGameSamplesPerBlock / 2) /
+        kImaGameSamplesPerBlock;
+    writeU32le(&h[28], static_cast<uint32_t>(byteRate));
+    writeU16le(&h[32], static_cast<uint16_t>(plan.blockAlign));
+    writeU16le(&h[34], 4);
+    writeU16le(&h[36], 2);
+    writeU16le(&h[38], kImaGameSamplesPerBlock);
+    std::memcpy(&h[40], "fact", 4);
+    writeU32le(&h[44], 4);
+    writeU32le(&h[48], plan.frames);
+    std::memcpy(&h[52], "data", 4);
+    writeU32le(&h[56], plan.dataSize);
+    return h;
+}
+
+}  // namespace
+
+AdpcmPlan planAdpcm(const WavProbe& probe) {
+    if (!probe.readError.empty()) {
+        AdpcmPlan p;
+        p.refusal = probe.readError;
+        return p;
+    }
+    // An 18-byte format chunk is PCM with an empty extension, as some tools
+    // write it; the game would refuse it, but its samples encode fine.
+    const bool pcmChunk = probe.fmtChunkSize == 16 || probe.fmtChunkSize == 18;
+    if (probe.kind == WavKind::ImaAdpcm)
+        return refuse("already IMA ADPCM (the game takes it as it is)");
+    if (!pcmChunk || probe.dataOffset == 0) {
+        if (probe.fmtChunkSize == 20 || probe.formatTag != kWavFormatPcm)
+            return refuse(formatName(probe.formatTag));
+        return refuse(probe.reason.empty() ? "not a PCM WAV file" : probe.reason);
+    }
+    if (probe.formatTag != kWavFormatPcm) return refuse(formatName(probe.formatTag));
+    if (probe.bitsPerSample != 8 && probe.bitsPerSample != 16)
+        return refuse(std::to_string(probe.bitsPerSample) + "-bit samples");
+    if (probe.channels != 1 && probe.channels != 2)
+        return refuse(std::to_string(probe.channels) + " channels");
+    if (probe.sampleRate == 0) return refuse("a sample rate of 0");
+
+    AdpcmPlan p;
+    p.channels = probe.channels;
+    p.bitsPerSample = probe.bitsPerSample;
+    p.sampleRate = probe.sampleRate;
+    p.dataOffset = probe.dataOffset;
+    p.frames = probe.dataSize / (p.channels * p.bitsPerSample / 8);
+    p.blockAlign = imaGameBlockAlign(p.channels);
+    p.blocks = (p.frames + kImaGameSamplesPerBlock - 1) / kImaGameSamplesPerBlock;
+    // Each block is at most half the PCM it holds, so the size fits in 32 bits.
+    p.dataSize = p.blocks * p.blockAlign;
+    p.decodedBytes = p.frames * p.channels * 2;
+    return p;
+}
+
+CauHeader makeImaCauHeader(const AdpcmPlan& plan) {
+    CauHeader h;
+    h.blockAlign = plan.blockAlign;
+    h.dataSize = plan.dataSize;
+    h.sampleCount = plan.decodedBytes;
+    h.sampleRate = plan.sampleRate;
+    h.bitsPerSample = 16;
+    h.channels = static_cast<uint8_t>(plan.channels);
+    h.codec = 1;
+    return h;
+}
+
+Status writeImaAdpcmData(InFile& wav, const AdpcmPlan& plan, AtomicOutFile& out) {
+    if (Status s = wav.seek(plan.dataOffset); !s.ok()) return s;
+    const size_t frameBytes = plan.channels * plan.bitsPerSample / 8;
+    std::vector<uint8_t> raw(kImaGameSamplesPerBlock * frameBytes);
+    std::vector<int16_t> samples(kImaGameSamplesPerBlock * plan.channels);
+    std::vector<uint8_t> block(plan.blockAlign);
+    ImaEncoder encoder(plan.channels);
+    for (uint32_t done = 0; done < plan.frames;) {
+        const size_t frames = std::min<uint32_t>(plan.frames - done, kImaGameSamplesPerBlock);
+        if (Status s = wav.readExact(raw.data(), frames * frameBytes); !s.ok()) return s;
+        for (size_t i = 0; i < frames * plan.channels; ++i)
+            samples[i] = plan.bitsPerSample == 16 ? static_cast<int16_t>(readU16le(&raw[2 * i]))
+                                                  // 8-bit WAV samples are unsigned around 128.
+                                                  : static_cast<int16_t>((raw[i] - 128) * 256);
+        encoder.encodeBlock(samples.data(), frames, block.data());
+        if (Status s = out.write(block.data(), block.size()); !s.ok()) return s;
+        done += static_cast<uint32_t>(frames);
+    }
+    return Status::success();
+}
+
+AdpcmWavResult convertWavToImaWav(const std::string& wavPath, const std::string& outPath) {
+    AdpcmWavResult r;
+    r.probe = probeWav(wavPath);
+    r.plan = planAdpcm(r.probe);
+    if (!r.plan.ok()) {
+        r.status = Status::failure(r.plan.refusal);
+        return r;
+    }
+    InFile wav;
+    if (r.status = wav.open(wavPath); !r.status.ok()) return r;
+    AtomicOutFile out;
+    if (r.status = out.open(outPath); !r.status.ok()) return r;
+    auto header = imaWavHeader(r.plan);
+    if (r.status = out.write(header.data(), header.size()); !r.status.ok()) return r;
+    if (r.status = writeImaAdpcmData(wav, r.plan, out); !r.status.ok()) return r;
+    r.status = out.commit();
+    return r;
+}
+
+}  // namespace pw

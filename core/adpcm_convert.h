@@ -1,0 +1,54 @@
+// PCM WAV files encoded as game-ready IMA ADPCM: into a CAU file's sample
+// data, or into a WAV file of the layout the game's converter accepts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "cau_format.h"
+#include "file_io.h"
+#include "status.h"
+#include "wav_probe.h"
+
+namespace pw {
+
+// What encoding a probed WAV will produce, or why it cannot be encoded.
+struct AdpcmPlan {
+    std::string refusal;  // empty when the WAV can be encoded
+    unsigned channels = 0;
+    unsigned bitsPerSample = 0;  // of the PCM input, 8 or 16
+    uint32_t sampleRate = 0;
+    uint64_t dataOffset = 0;
+    uint32_t frames = 0;
+    uint32_t blockAlign = 0;  // 1028 mono, 2056 stereo
+    uint32_t blocks = 0;
+    uint32_t dataSize = 0;      // blocks x blockAlign
+    uint32_t decodedBytes = 0;  // frames x channels x 2
+
+    bool ok() const { return refusal.empty(); }
+};
+
+// Accepts 8- or 16-bit integer PCM, mono or stereo, with a 16- or 18-byte
+// format chunk. A WAV that could not be read at all is refused with that
+// reason.
+AdpcmPlan planAdpcm(const WavProbe& probe);
+
+// The plain CAU header of an encoded sound.
+CauHeader makeImaCauHeader(const AdpcmPlan& plan);
+
+// Reads the PCM data of `wav` (any position) and appends plan.dataSize bytes
+// of blocks to `out`, one block at a time.
+Status writeImaAdpcmData(InFile& wav, const AdpcmPlan& plan, AtomicOutFile& out);
+
+struct AdpcmWavResult {
+    Status status;
+    WavProbe probe;
+    AdpcmPlan plan;
+};
+
+// Writes `outPath` as an IMA ADPCM WAV (format, fact and data chunks) from the
+// PCM WAV at `wavPath`. The file appears only when complete; `outPath` may be
+// `wavPath` itself.
+AdpcmWavResult convertWavToImaWav(const std::string& wavPath, const std::string& outPath);
+
+}  // namespace pw
