@@ -1,0 +1,183 @@
+// IMA ADPCM from the command line, checked by decoders that are not ours:
+// ffmpeg and sox must both read what `adpcm` and `wav2cau --adpcm` write.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "bytes.h"
+#include "cau_format.h"
+#include "fixtures.h"
+
+using fx::Bytes;
+
+namespace {
+
+struct RunResult {
+    int code;
+    std::string out, err;
+};
+
+std::string quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+RunResult shell(const fx::TempDir& tmp, const std::string& line) {
+    const std::string out = (tmp / ".out").string(), err = (tmp / ".err").string();
+    std::string cmd = "cd " + quote(tmp.path.string()) + " && " + line + " >" + quote(out) + " 2>" +
+                      quote(err) + " </dev/null";
+    int status = std::system(("bash -c " + quote(cmd)).c_str());
+    RunResult r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, fx::readText(out), fx::readText(err)};
+    std::filesystem::remove(out);
+    std::filesystem::remove(err);
+    return r;
+}
+
+RunResult packwright(const fx::TempDir& tmp, const std::string& args) {
+    return shell(tmp, std::string(PACKWRIGHT_BIN) + " " + args);
+}
+
+bool contains(const std::string& hay, const std::string& needle) {
+    return hay.find(needle) != std::string::npos;
+}
+
+bool haveDecoders(const fx::TempDir& tmp) {
+    return shell(tmp, "command -v ffmpeg && command -v ffprobe && command -v sox").code == 0;
+}
+
+// Two tones and a noise burst, so that both the slow and the fast ends of
+// the step table are exercised.
+std::vector<int16_t> testSound(size_t frames, unsigned channels) {
+    std::vector<int16_t> s(frames * channels);
+    uint32_t r = 7;
+    for (size_t i = 0; i < frames; ++i)
+        for (unsigned c = 0; c < channels; ++c) {
+            r = r * 1664525u + 1013904223u;
+            double burst = (i / 3000) % 2 ? (static_cast<double>(r >> 8) / (1 << 24) - 0.5) : 0;
+            double v =
+                8000 * std::sin(i * 0.03 * (c + 1)) + 3000 * std::sin(i * 0.9) + 12000 * burst;
+            s[i * channels + c] = static_cast<int16_t>(std::lround(v));
+        }
+    return s;
+}
+
+Bytes pcm(const std::vector<int16_t>& s) {
+    Bytes b;
+    for (int16_t v : s) fx::putU16(b, static_cast<uint16_t>(v));
+    return b;
+}
+
+// SNR of a raw s16le decode against the input, over the input's length
+// (decoders may add the padding of the last block).
+double snrOfRaw(const std::vector<int16_t>& ref, const Bytes& raw) {
+    EXPECT_GE(raw.size(), ref.size() * 2);
+    if (raw.size() < ref.size() * 2) return 0;
+    double sig = 0, err = 0;
+    for (size_t i = 0; i < ref.size(); ++i) {
+        double d = static_cast<int16_t>(pw::readU16le(&raw[2 * i]));
+        sig += static_cast<double>(ref[i]) * ref[i];
+        err += (ref[i] - d) * (ref[i] - d);
+    }
+    return 10 * std::log10(sig / err);
+}
+
+// The floor both decoders must reach on testSound, on which the encoder
+// reaches about 24 dB: a decoder that reads the blocks differently from the
+// writer falls far below it.
+constexpr double kFloorDb = 22;
+
+}  // namespace
+
+TEST(CliAdpcm, AdpcmWavDecodesWithFfmpegAndSox) {
+    fx::TempDir tmp;
+    if (!haveDecoders(tmp)) GTEST_SKIP() << "ffmpeg or sox missing";
+    for (unsigned ch : {1u, 2u}) {
+        const size_t frames = 3 * 2049 + 77;
+        std::vector<int16_t> in = testSound(frames, ch);
+        fx::writeFile(tmp / "in.wav", fx::pcmWav(pcm(in), static_cast<uint16_t>(ch)));
+        RunResult r = packwright(tmp, "adpcm in.wav -o out.wav");
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_TRUE(contains(r.out, "in.wav -> out.wav")) << r.out;
+
+        RunResult probe = shell(tmp,
+                                "ffprobe -v error -show_entries stream=codec_name,channels "
+                                "-of default=nw=1 out.wav");
+        EXPECT_TRUE(contains(probe.out, "codec_name=adpcm_ima_wav")) << probe.out << probe.err;
+        EXPECT_TRUE(contains(probe.out, "channels=" + std::to_string(ch))) << probe.out;
+
+        ASSERT_EQ(shell(tmp, "ffmpeg -v error -y -i out.wav -f s16le ff.raw").code, 0);
+        ASSERT_EQ(shell(tmp, "sox out.wav -t s16 sox.raw").code, 0);
+        EXPECT_GE(snrOfRaw(in, fx::readFile(tmp / "ff.raw")), kFloorDb) << ch;
+        EXPECT_GE(snrOfRaw(in, fx::readFile(tmp / "sox.raw")), kFloorDb) << ch;
+    }
+}
+
+TEST(CliAdpcm, AdpcmCauHeaderAndWayBack) {
+    fx::TempDir tmp;
+    const size_t frames = 5000;
+    std::vector<int16_t> in = testSound(frames, 2);
+    fx::writeFile(tmp / "door.wav", fx::pcmWav(pcm(in), 2));
+    RunResult r = packwright(tmp, "wav2cau --adpcm --caption Creak door.wav");
+    ASSERT_EQ(r.code, 0) << r.err;
+    Bytes cau = fx::readFile(tmp / "door.cau");
+    ASSERT_GE(cau.size(), 36u);
+    pw::CauHeader h = pw::decodeCauHeader(cau.data());
+    EXPECT_EQ(h.blockAlign, 2056u);
+    EXPECT_EQ(h.dataSize, 3u * 2056);
+    EXPECT_EQ(h.sampleCount, frames * 2 * 2);
+    EXPECT_EQ(h.bitsPerSample, 16);
+    EXPECT_EQ(h.channels, 2);
+    EXPECT_EQ(h.codec, 1);
+    EXPECT_EQ(h.captionOffset, 36u);
+    EXPECT_EQ(cau.size(), h.headerSize + h.dataSize);
+
+    if (!haveDecoders(tmp)) GTEST_SKIP() << "ffmpeg or sox missing";
+    ASSERT_EQ(packwright(tmp, "cau2wav door.cau -o back.wav").code, 0);
+    ASSERT_EQ(shell(tmp, "ffmpeg -v error -y -i back.wav -f s16le ff.raw").code, 0);
+    EXPECT_GE(snrOfRaw(in, fx::readFile(tmp / "ff.raw")), kFloorDb);
+}
+
+TEST(CliAdpcm, Dir2CausEncodesPcmAndSkipsWhatItCannot) {
+    fx::TempDir tmp;
+    fx::writeFile(tmp / "a.wav", fx::pcmWav(pcm(testSound(3000, 1)), 1));
+    fx::writeFile(tmp / "b.wav", fx::imaWav(fx::pattern(1028), 2049));  // copied as it is
+    Bytes floatWav = fx::pcmWav(fx::pattern(64), 1, 22050, 32);
+    floatWav[20] = 3;
+    fx::writeFile(tmp / "c.wav", floatWav);
+    RunResult r = packwright(tmp, "dir2caus --adpcm .");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(contains(r.out, "2 converted, 1 skipped, 0 failed")) << r.out;
+    EXPECT_TRUE(contains(r.err, "c.wav")) << r.err;
+    EXPECT_TRUE(contains(r.err, "floating-point samples")) << r.err;
+    EXPECT_EQ(pw::decodeCauHeader(fx::readFile(tmp / "a.cau").data()).codec, 1);
+    EXPECT_EQ(fx::readFile(tmp / "b.cau").size(), 36u + 1028);
+    EXPECT_FALSE(std::filesystem::exists(tmp / "c.cau"));
+}
+
+TEST(CliAdpcm, RejectionsAndUsage) {
+    fx::TempDir tmp;
+    Bytes wav24 = fx::pcmWav(fx::pattern(60), 1, 22050, 24);
+    fx::writeFile(tmp / "deep.wav", wav24);
+    fx::writeFile(tmp / "ima.wav", fx::imaWav(fx::pattern(1028), 2049));
+    fx::writeFile(tmp / "old.wav", fx::pattern(5));
+    const std::tuple<const char*, int, const char*> cases[] = {
+        {"adpcm --help", 0, "2056"},
+        {"wav2cau --help", 0, "--adpcm"},
+        {"dir2caus --help", 0, "--adpcm"},
+        {"adpcm deep.wav", 2, "--output"},
+        {"adpcm deep.wav -o old.wav", 1, "24-bit samples; IMA ADPCM encoding takes 8- or 16-bit"},
+        {"adpcm ima.wav -o old.wav", 1, "already IMA ADPCM"},
+        {"adpcm absent.wav -o old.wav", 1, "absent.wav"},
+        {"wav2cau --adpcm deep.wav -o old.cau", 1, "24-bit samples"},
+    };
+    for (const auto& [args, code, text] : cases) {
+        RunResult r = packwright(tmp, args);
+        EXPECT_EQ(r.code, code) << args << "\n" << r.err;
+        EXPECT_TRUE(contains(r.out + r.err, text)) << args << "\n" << r.out << r.err;
+    }
+    EXPECT_EQ(fx::readFile(tmp / "old.wav"), fx::pattern(5));
+    EXPECT_FALSE(std::filesystem::exists(tmp / "old.cau"));
+}
