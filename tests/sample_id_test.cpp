@@ -4,6 +4,7 @@
 #include "sample_id.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -48,7 +49,7 @@ TEST(Placeholder, IsOneSecondOfTheTone) {
     EXPECT_EQ(sample(0), 0);
     EXPECT_GT(sample(2), 0);  // rising from zero
     for (size_t f = 0; f < 22050; ++f) {
-        double exact = 16423.0 * std::sin(2 * M_PI * 1000.0 * f / 22050.0);
+        double exact = 16423.0 * std::sin(2 * std::numbers::pi * 1000.0 * f / 22050.0);
         ASSERT_LE(std::abs(sample(2 * f) - exact), 5.0) << f;
         ASSERT_LE(std::abs(sample(2 * f) - sample(2 * f + 1)), 2) << f;
     }

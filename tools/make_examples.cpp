@@ -2,6 +2,7 @@
 // stereo and mono PCM, one with a LIST chunk before its data (as many editors
 // write them), and one the game cannot use.
 #include <cmath>
+#include <numbers>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -54,7 +55,7 @@ Bytes tone16(uint32_t rate, double seconds, double f0, double f1, int channels) 
     double phase = 0;
     for (int i = 0; i < frames; ++i) {
         double t = static_cast<double>(i) / frames;
-        phase += 2 * M_PI * (f0 + (f1 - f0) * t) / rate;
+        phase += 2 * std::numbers::pi * (f0 + (f1 - f0) * t) / rate;
         double v = std::sin(phase) * std::exp(-3 * t) * 12000;
         for (int c = 0; c < channels; ++c) putU16(d, static_cast<uint16_t>(static_cast<int16_t>(v * (c ? 0.8 : 1))));
     }
