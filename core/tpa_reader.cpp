@@ -15,6 +15,7 @@ namespace pw {
 
 namespace {
 std::string num(uint64_t v) { return std::to_string(v); }
+std::string bytes(uint64_t n) { return num(n) + (n == 1 ? " byte" : " bytes"); }
 std::string entryName(size_t i) { return "entry " + std::to_string(i); }
 
 // Entries are read in slices so that a large index never needs a second copy.
@@ -108,8 +109,8 @@ TpaIndex readTpaIndex(ByteSource& src) {
             fatal("overlap", entryName(i) + ": data at " + num(e.fileOffset) + " overlaps " +
                                  entryName(owner) + ", whose data end at " + num(expected));
         } else if (e.fileOffset > expected) {
-            note("gap", entryName(i) + ": " + num(e.fileOffset - expected) +
-                            " unused bytes before its data, from " + num(expected));
+            note("gap", entryName(i) + ": " + bytes(e.fileOffset - expected) +
+                            " unused before its data, from " + num(expected));
         }
         if (end > expected) {
             expected = end;
@@ -117,8 +118,8 @@ TpaIndex readTpaIndex(ByteSource& src) {
         }
     }
     if (expected < idx.fileSize)
-        note("trailing-bytes", num(idx.fileSize - expected) +
-                                   " bytes after the last entry's data, from " + num(expected));
+        note("trailing-bytes", bytes(idx.fileSize - expected) +
+                                   " after the last entry's data, from " + num(expected));
     return idx;
 }
 
