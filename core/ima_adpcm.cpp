@@ -12,6 +12,12 @@
 // 2056 bytes stereo. A nibble is a sign bit (8) and a magnitude m (0..7); it
 // moves the predictor by (step >> 3) + m's bits weighted step, step/2, step/4,
 // and the step index by kIndexShift[m].
+//
+// Not every decoder sums those parts: some compute (2m+1) * step / 8 in one
+// go, which rounds differently, and the difference accumulates through a
+// block. The beam counts the error under both, so that its choice sounds as
+// close to the input whichever the player uses; it costs the reference
+// decoder a few hundredths of a dB and saves the other one up to 2 dB.
 #include "ima_adpcm.h"
 
 #include <algorithm>
@@ -70,9 +76,10 @@ int greedyMagnitude(int32_t absDiff, int32_t step) {
 struct Node {
     int32_t pred;
     int32_t index;
-    int64_t cost;  // squared error of the block so far
+    int64_t cost;  // squared error of the block so far, under both roundings
     uint8_t parent;
     uint8_t nibble;
+    int32_t predRounded;  // the predictor of a decoder that rounds the other way
 };
 
 // Two states this close decode all but alike from here on, so only the
@@ -136,9 +143,9 @@ void planBeam(const int32_t* x, int width, uint8_t carriedIndex, ChannelPlan& pl
     std::array<Node, 89> seeds;
     int seedCount = 0;
     if (greedy) {
-        seeds[seedCount++] = {x[0], carriedIndex, 0, 0, 0};
+        seeds[seedCount++] = {x[0], carriedIndex, 0, 0, 0, x[0]};
     } else {
-        for (int i = 0; i <= kImaMaxStepIndex; ++i) seeds[seedCount++] = {x[0], i, 0, 0, 0};
+        for (int i = 0; i <= kImaMaxStepIndex; ++i) seeds[seedCount++] = {x[0], i, 0, 0, 0, x[0]};
     }
 
     Beam cur(width), next(width);
@@ -155,9 +162,11 @@ void planBeam(const int32_t* x, int width, uint8_t carriedIndex, ChannelPlan& pl
             const uint8_t parent = static_cast<uint8_t>(t == 0 ? from.index : p);
             auto tryNibble = [&](int m, int32_t s) {
                 int32_t v = clamp16(s ? from.pred - delta[m] : from.pred + delta[m]);
-                int64_t e = target - v;
-                next.offer({v, nextIndex(from.index, m), from.cost + e * e, parent,
-                            static_cast<uint8_t>(s | m)});
+                int32_t r = (kStep[from.index] * (2 * m + 1)) >> 3;
+                int32_t w = clamp16(s ? from.predRounded - r : from.predRounded + r);
+                int64_t e = target - v, f = target - w;
+                next.offer({v, nextIndex(from.index, m), from.cost + e * e + f * f, parent,
+                            static_cast<uint8_t>(s | m), w});
             };
             tryNibble(m0, sign);
             if (greedy) continue;
@@ -278,17 +287,19 @@ bool hasAttack(const int32_t* x) {
     return false;
 }
 
-// Squared error of a block decoded from `plan`.
+// Squared error of a block decoded from `plan`, summed over both roundings.
 int64_t planCost(const int32_t* x, const ChannelPlan& plan) {
-    int32_t pred = x[0];
+    int32_t pred = x[0], predRounded = x[0];
     int index = plan.index;
     int64_t cost = 0;
     for (size_t t = 0; t < kNibblesPerBlock; ++t) {
         int nibble = plan.nibbles[t], m = nibble & 7;
+        int32_t r = (kStep[index] * (2 * m + 1)) >> 3;
         pred = clamp16((nibble & 8) ? pred - kDelta[index][m] : pred + kDelta[index][m]);
+        predRounded = clamp16((nibble & 8) ? predRounded - r : predRounded + r);
         index = nextIndex(index, m);
-        int64_t e = x[t + 1] - pred;
-        cost += e * e;
+        int64_t e = x[t + 1] - pred, f = x[t + 1] - predRounded;
+        cost += e * e + f * f;
     }
     return cost;
 }

@@ -50,7 +50,7 @@ bool haveDecoders(const fx::TempDir& tmp) {
 
 // Two tones and a noise burst, so that both the slow and the fast ends of
 // the step table are exercised.
-std::vector<int16_t> testSound(size_t frames, unsigned channels) {
+std::vector<int16_t> testSound(size_t frames, unsigned channels, double gain = 1) {
     std::vector<int16_t> s(frames * channels);
     uint32_t r = 7;
     for (size_t i = 0; i < frames; ++i)
@@ -59,7 +59,7 @@ std::vector<int16_t> testSound(size_t frames, unsigned channels) {
             double burst = (i / 3000) % 2 ? (static_cast<double>(r >> 8) / (1 << 24) - 0.5) : 0;
             double v =
                 8000 * std::sin(i * 0.03 * (c + 1)) + 3000 * std::sin(i * 0.9) + 12000 * burst;
-            s[i * channels + c] = static_cast<int16_t>(std::lround(v));
+            s[i * channels + c] = static_cast<int16_t>(std::lround(gain * v));
         }
     return s;
 }
@@ -94,9 +94,10 @@ constexpr double kFloorDb = 22;
 TEST(CliAdpcm, AdpcmWavDecodesWithFfmpegAndSox) {
     fx::TempDir tmp;
     if (!haveDecoders(tmp)) GTEST_SKIP() << "ffmpeg or sox missing";
-    for (unsigned ch : {1u, 2u}) {
+    // Loud, and quiet as speech often is, where rounding matters most.
+    for (auto [ch, gain] : {std::pair{1u, 1.0}, std::pair{2u, 1.0}, std::pair{2u, 0.05}}) {
         const size_t frames = 3 * 2049 + 77;
-        std::vector<int16_t> in = testSound(frames, ch);
+        std::vector<int16_t> in = testSound(frames, ch, gain);
         fx::writeFile(tmp / "in.wav", fx::pcmWav(pcm(in), static_cast<uint16_t>(ch)));
         RunResult r = packwright(tmp, "adpcm in.wav -o out.wav");
         ASSERT_EQ(r.code, 0) << r.err;
@@ -110,8 +111,13 @@ TEST(CliAdpcm, AdpcmWavDecodesWithFfmpegAndSox) {
 
         ASSERT_EQ(shell(tmp, "ffmpeg -v error -y -i out.wav -f s16le ff.raw").code, 0);
         ASSERT_EQ(shell(tmp, "sox out.wav -t s16 sox.raw").code, 0);
-        EXPECT_GE(snrOfRaw(in, fx::readFile(tmp / "ff.raw")), kFloorDb) << ch;
-        EXPECT_GE(snrOfRaw(in, fx::readFile(tmp / "sox.raw")), kFloorDb) << ch;
+        double ff = snrOfRaw(in, fx::readFile(tmp / "ff.raw"));
+        double sox = snrOfRaw(in, fx::readFile(tmp / "sox.raw"));
+        EXPECT_GE(ff, kFloorDb) << ch << " " << gain;
+        EXPECT_GE(sox, kFloorDb) << ch << " " << gain;
+        // The two decoders round each move differently; the encoder keeps
+        // both close to the input, not just the reference one.
+        EXPECT_NEAR(ff, sox, 0.5) << ch << " " << gain;
     }
 }
 
