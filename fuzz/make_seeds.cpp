@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "../tests/fixtures.h"
+#include "../tests/archive_fixture.h"
 
 namespace {
 void seed(const std::string& dir, const std::string& name, const fx::Bytes& b) {
@@ -33,5 +33,11 @@ int main(int argc, char** argv) {
     seed(cap, "one", {'H', 'i'});
     seed(cap, "two", {'H', 'i', '\r', '\n', 'Y', 'o'});
     seed(cap, "mixed", {'a', '\n', '\r', 'b', '\r', 0, '\n', 0xE9});
+    const std::string tpa = root + "/tpa_reader";
+    seed(tpa, "three", fx::tpaArchive(fx::threeSounds()));
+    const std::string cau = root + "/cau_reader";
+    seed(cau, "plain", fx::cauFile(fx::pcmHeader(), fx::pattern(40)));
+    seed(cau, "captioned", fx::cauFile(fx::pcmHeader(1, 8), fx::pattern(9), "Hi\r\n\r\nYo"));
+    seed(cau, "ima", fx::cauFile(fx::imaHeader(1, 2049), fx::pattern(1028)));
     return 0;
 }
