@@ -33,17 +33,25 @@ private:
     size_t count_;
 };
 
+// Small reads near each other (chunk headers, index entries) are served from
+// one 4 KiB window, so walking a header costs one read instead of a seek and
+// a read per field.
 class FileSource : public ByteSource {
 public:
     Status open(const std::string& path) { return file_.open(path); }
     uint64_t size() const override { return file_.size(); }
     bool readAt(uint64_t offset, void* dst, size_t n) override;
     bool failed() const override { return failed_; }
+    // The file itself, for streaming its data once it has been checked; its
+    // position is wherever the last read left it.
     InFile& file() { return file_; }
 
 private:
     InFile file_;
     bool failed_ = false;
+    uint8_t window_[4096];
+    uint64_t windowStart_ = 0;
+    size_t windowLength_ = 0;
 };
 
 // True when [offset, offset + length) lies inside a source of `size` bytes,

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "adpcm_convert.h"
+#include "byte_source.h"
 #include "cau_format.h"
 #include "file_io.h"
 #include "paths.h"
@@ -20,10 +21,17 @@ bool convertible(WavKind k) { return k == WavKind::Pcm || k == WavKind::ImaAdpcm
 ConvertResult convertWavToCau(const std::string& wavPath, const std::string& cauPath,
                               std::string_view caption, const ConvertOptions& options) {
     ConvertResult r;
-    r.probe = probeWav(wavPath);
+    // One open serves the probe and the copy.
+    FileSource source;
+    if (Status opened = source.open(wavPath); !opened.ok()) {
+        r.probe.readError = r.probe.reason = opened.error;
+        r.status = opened;
+        return r;
+    }
+    r.probe = probeWavSource(source);
     r.kind = r.probe.kind;
     if (!r.probe.readError.empty()) {
-        r.status = Status::failure(r.probe.readError);
+        r.status = Status::failure(wavPath + ": " + r.probe.readError);
         return r;
     }
     const bool encode = options.adpcm && r.kind != WavKind::ImaAdpcm;
@@ -56,8 +64,7 @@ ConvertResult convertWavToCau(const std::string& wavPath, const std::string& cau
         }
     }
 
-    InFile wav;
-    if (r.status = wav.open(wavPath); !r.status.ok()) return r;
+    InFile& wav = source.file();
     if (r.status = wav.seek(r.probe.dataOffset); !r.status.ok()) return r;
 
     AtomicOutFile cau;

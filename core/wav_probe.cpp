@@ -21,50 +21,11 @@
 #include <utility>
 
 #include "bytes.h"
-#include "file_io.h"
+#include "byte_source.h"
 
 namespace pw {
 
 namespace {
-
-// Random access to the probed bytes, from a file or from memory.
-struct Source {
-    virtual ~Source() = default;
-    virtual size_t readAt(uint64_t offset, uint8_t* dst, size_t n) = 0;
-};
-
-// Chunk headers usually sit in the first few KiB: one read serves them all,
-// and a seek happens only for a chunk beyond that window.
-struct FileSource : Source {
-    InFile& file;
-    uint8_t window[4096];
-    uint64_t windowStart = 0;
-    size_t windowLength = 0;
-    explicit FileSource(InFile& f) : file(f) {}
-    size_t readAt(uint64_t offset, uint8_t* dst, size_t n) override {
-        if (offset < windowStart || offset + n > windowStart + windowLength) {
-            if (n > sizeof window || !file.seek(offset).ok()) return 0;
-            windowStart = offset;
-            windowLength = file.read(window, sizeof window);
-        }
-        size_t skip = static_cast<size_t>(offset - windowStart);
-        size_t got = std::min(n, windowLength - std::min(windowLength, skip));
-        std::memcpy(dst, window + skip, got);
-        return got;
-    }
-};
-
-struct MemorySource : Source {
-    const uint8_t* bytes;
-    size_t count;
-    MemorySource(const uint8_t* b, size_t c) : bytes(b), count(c) {}
-    size_t readAt(uint64_t offset, uint8_t* dst, size_t n) override {
-        if (offset >= count) return 0;
-        size_t got = std::min<uint64_t>(n, count - offset);
-        std::memcpy(dst, bytes + offset, got);
-        return got;
-    }
-};
 
 WavProbe unsupported(WavProbe p, std::string why) {
     p.kind = WavKind::Unsupported;
@@ -72,10 +33,10 @@ WavProbe unsupported(WavProbe p, std::string why) {
     return p;
 }
 
-WavProbe walkChunks(Source& src, uint64_t fileSize) {
+WavProbe walkChunks(ByteSource& src, uint64_t fileSize) {
     WavProbe p;
     uint8_t riff[12];
-    if (src.readAt(0, riff, 12) < 12) return unsupported(p, "too short to be a WAV file");
+    if (!src.readAt(0, riff, 12)) return unsupported(p, "too short to be a WAV file");
     if (std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0)
         return unsupported(p, "not a RIFF WAVE file");
 
@@ -83,13 +44,13 @@ WavProbe walkChunks(Source& src, uint64_t fileSize) {
     uint64_t pos = 12;
     while (pos + 8 <= fileSize) {
         uint8_t head[8];
-        if (src.readAt(pos, head, 8) < 8) break;
+        if (!src.readAt(pos, head, 8)) break;
         uint32_t size = readU32le(head + 4);
         uint64_t body = pos + 8;
         if (std::memcmp(head, "fmt ", 4) == 0 && !haveFmt) {
             uint8_t fmt[16] = {};
             size_t want = std::min<uint32_t>(size, 16);
-            fmtCut = src.readAt(body, fmt, want) < want;
+            fmtCut = !src.readAt(body, fmt, want);
             haveFmt = true;
             p.fmtChunkSize = size;
             p.formatTag = readU16le(fmt + 0);
@@ -99,7 +60,7 @@ WavProbe walkChunks(Source& src, uint64_t fileSize) {
             p.bitsPerSample = fmt[14];
         } else if (std::memcmp(head, "fact", 4) == 0 && size >= 4 && !p.hasFact) {
             uint8_t fact[4];
-            if (src.readAt(body, fact, 4) == 4) {
+            if (src.readAt(body, fact, 4)) {
                 p.hasFact = true;
                 p.sampleCount = readU32le(fact);
             }
@@ -149,22 +110,23 @@ uint32_t imaFramesInData(uint32_t dataSize, uint32_t blockAlign, uint32_t channe
 }
 
 WavProbe probeWav(const std::string& path) {
-    InFile file;
-    if (Status s = file.open(path); !s.ok()) {
+    FileSource src;
+    if (Status s = src.open(path); !s.ok()) {
         WavProbe p;
         p.readError = s.error;
         p.reason = s.error;
         return p;
     }
-    return probeWavFile(file);
+    WavProbe p = probeWavSource(src);
+    if (!p.readError.empty()) p.readError = p.reason = path + ": " + p.readError;
+    return p;
 }
 
-WavProbe probeWavFile(InFile& file) {
-    FileSource src(file);
-    WavProbe p = walkChunks(src, file.size());
-    if (file.failed()) {
+WavProbe probeWavSource(ByteSource& src) {
+    WavProbe p = walkChunks(src, src.size());
+    if (src.failed()) {
         p = WavProbe{};
-        p.readError = file.path() + ": read failed";
+        p.readError = "read failed";
         p.reason = p.readError;
     }
     return p;

@@ -32,9 +32,9 @@ struct WavProbe {
 // Reads only the chunk headers and the format and fact chunks; never the data.
 WavProbe probeWav(const std::string& path);
 
-class InFile;
-// The same on a file already open; its position is left anywhere.
-WavProbe probeWavFile(InFile& file);
+class ByteSource;
+// The same on a source already open (a FileSource keeps the file for copying).
+WavProbe probeWavSource(ByteSource& src);
 
 // Same classification over bytes already in memory (the fuzzer and tests use it).
 // `fileSize` is the whole file's length; `bytes` may hold just its beginning.
