@@ -9,40 +9,16 @@
 #include "bytes.h"
 #include "cau_format.h"
 #include "fixtures.h"
+#include "run_cli.h"
 
 using fx::Bytes;
+using fx::contains;
+using fx::packwright;
+using fx::quote;
+using fx::RunResult;
+using fx::shell;
 
 namespace {
-
-struct RunResult {
-    int code;
-    std::string out, err;
-};
-
-std::string quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-RunResult shell(const fx::TempDir& tmp, const std::string& line) {
-    const std::string out = (tmp / ".out").string(), err = (tmp / ".err").string();
-    std::string cmd = "cd " + quote(tmp.path.string()) + " && " + line + " >" + quote(out) + " 2>" +
-                      quote(err) + " </dev/null";
-    int status = std::system(("bash -c " + quote(cmd)).c_str());
-    RunResult r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, fx::readText(out), fx::readText(err)};
-    std::filesystem::remove(out);
-    std::filesystem::remove(err);
-    return r;
-}
-
-RunResult packwright(const fx::TempDir& tmp, const std::string& args) {
-    return shell(tmp, std::string(PACKWRIGHT_BIN) + " " + args);
-}
-
-bool contains(const std::string& hay, const std::string& needle) {
-    return hay.find(needle) != std::string::npos;
-}
 
 bool haveDecoders(const fx::TempDir& tmp) {
     return shell(tmp, "command -v ffmpeg && command -v ffprobe && command -v sox").code == 0;

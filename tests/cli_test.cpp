@@ -5,39 +5,18 @@
 #include <sys/wait.h>
 
 #include "fixtures.h"
+#include "run_cli.h"
 #include "placeholder.h"
 #include "sample_id.h"
 
 using fx::Bytes;
+using fx::contains;
+using fx::packwright;
+using fx::quote;
+using fx::RunResult;
+using fx::shell;
 
 namespace {
-
-struct RunResult {
-    int code;
-    std::string out, err;
-};
-
-std::string quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-// `prefix` runs in the same shell first (ulimit, trap).
-RunResult packwright(const fx::TempDir& tmp, const std::string& args, const std::string& prefix = "") {
-    const std::string out = (tmp / ".out").string(), err = (tmp / ".err").string();
-    std::string cmd = "cd " + quote(tmp.path.string()) + " && " + prefix + " " + PACKWRIGHT_BIN +
-                      " " + args + " >" + quote(out) + " 2>" + quote(err) + " </dev/null";
-    int status = std::system(("bash -c " + quote(cmd)).c_str());
-    RunResult r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, fx::readText(out), fx::readText(err)};
-    std::filesystem::remove(out);
-    std::filesystem::remove(err);
-    return r;
-}
-
-bool contains(const std::string& hay, const std::string& needle) {
-    return hay.find(needle) != std::string::npos;
-}
 
 Bytes oddWav() {
     Bytes b = fx::pcmWav(fx::pattern(4));

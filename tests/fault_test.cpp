@@ -16,35 +16,17 @@
 #include <thread>
 
 #include "fixtures.h"
+#include "run_cli.h"
 #include "paths.h"
 
 using fx::Bytes;
+using fx::contains;
+using fx::packwright;
+using fx::quote;
+using fx::RunResult;
+using fx::shell;
 
 namespace {
-
-struct RunResult {
-    int code;
-    std::string out, err;
-};
-
-std::string quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-RunResult packwright(const fx::TempDir& tmp, const std::string& args, const std::string& prefix = "") {
-    const std::string out = (tmp.path.parent_path() / (tmp.path.filename().string() + ".out")).string();
-    const std::string err = out + ".err";
-    std::string cmd = "cd " + quote(tmp.path.string()) + " && " + prefix + " timeout 20 " +
-                      PACKWRIGHT_BIN + " " + args + " >" + quote(out) + " 2>" + quote(err) +
-                      " </dev/null";
-    int status = std::system(("bash -c " + quote(cmd)).c_str());
-    RunResult r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, fx::readText(out), fx::readText(err)};
-    std::filesystem::remove(out);
-    std::filesystem::remove(err);
-    return r;
-}
 
 // Name and content of every file below `dir`, to show that nothing changed.
 std::map<std::string, Bytes> snapshot(const std::filesystem::path& dir) {

@@ -1,0 +1,49 @@
+// Running build/packwright (PACKWRIGHT_BIN) from a test as a user would: in a
+// scratch folder, through the shell, with its exit code and both streams.
+#pragma once
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "fixtures.h"
+
+namespace fx {
+
+struct RunResult {
+    int code;
+    std::string out, err;
+};
+
+inline std::string quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// Runs a shell command line in `tmp`. Its output is caught beside the folder,
+// not in it, so tests can compare the folder's contents before and after.
+inline RunResult shell(const TempDir& tmp, const std::string& line) {
+    const std::string out = tmp.path.string() + ".out", err = tmp.path.string() + ".err";
+    std::string cmd = "cd " + quote(tmp.path.string()) + " && " + line + " >" + quote(out) +
+                      " 2>" + quote(err) + " </dev/null";
+    int status = std::system(("bash -c " + quote(cmd)).c_str());
+    RunResult r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readText(out), readText(err)};
+    std::filesystem::remove(out);
+    std::filesystem::remove(err);
+    return r;
+}
+
+// `prefix` runs in the same shell first (ulimit, trap). A run that hangs is
+// stopped after a minute and fails with code 124.
+inline RunResult packwright(const TempDir& tmp, const std::string& args,
+                            const std::string& prefix = "") {
+    return shell(tmp, prefix + " timeout 60 " + PACKWRIGHT_BIN + " " + args);
+}
+
+inline bool contains(const std::string& hay, const std::string& needle) {
+    return hay.find(needle) != std::string::npos;
+}
+
+}  // namespace fx
