@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The main job on example sounds that the build makes itself: WAV files ->
-# CAU files (one of them captioned) -> an archive with its listing.
+# CAU files (one of them captioned, one IMA ADPCM) -> an archive with its
+# listing, read back and checked.
 set -euo pipefail
 build=${1:-build}
 build_win=${2:-build-win}
@@ -11,6 +12,9 @@ mkdir -p "$demo/sounds"
 
 echo "== example sounds"
 "$build/make_examples" "$demo/sounds/"
+echo
+echo "== $pw adpcm: a game-ready IMA ADPCM WAV from the creak"
+"$pw" adpcm "$demo/sounds/creak.wav" -o "$demo/sounds/creak_ima.wav"
 ls -l "$demo/sounds"
 
 echo
@@ -27,6 +31,13 @@ echo "== $pw pack $demo/sounds demo.tpa"
 "$pw" pack "$demo/sounds" demo.tpa
 echo
 cat "$demo/sounds/demo_SampleIDs.txt"
+
+echo
+echo "== $pw list $demo/sounds/demo.tpa"
+"$pw" list "$demo/sounds/demo.tpa"
+echo
+echo "== $pw verify $demo/sounds/demo.tpa"
+"$pw" verify "$demo/sounds/demo.tpa"
 
 echo
 echo "Results are in $demo/sounds: the CAU files, demo.tpa and demo_SampleIDs.txt."
