@@ -47,12 +47,12 @@ std::vector<uint8_t> wavHeader(uint32_t dataSize) {
     putU32(&h[4], 36 + dataSize);
     std::memcpy(&h[8], "WAVEfmt ", 8);
     putU32(&h[16], 16);
-    h[20] = 1;                 // PCM
-    h[22] = 2;                 // stereo
+    h[20] = 1;  // PCM
+    h[22] = 2;  // stereo
     putU32(&h[24], 22050);
     putU32(&h[28], 22050 * 4);
-    h[32] = 4;                 // block alignment
-    h[34] = 16;                // bits
+    h[32] = 4;   // block alignment
+    h[34] = 16;  // bits
     std::memcpy(&h[36], "data", 4);
     putU32(&h[40], dataSize);
     return h;
@@ -62,7 +62,9 @@ std::vector<uint8_t> wavHeader(uint32_t dataSize) {
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: make_corpus cau|wav DIR COUNT\n       make_corpus small DIR COUNT SIZE\n");
+        std::fprintf(
+            stderr,
+            "usage: make_corpus cau|wav DIR COUNT\n       make_corpus small DIR COUNT SIZE\n");
         return 2;
     }
     const std::string kind = argv[1], dir = argv[2];
@@ -84,7 +86,8 @@ int main(int argc, char** argv) {
         std::snprintf(name, sizeof name, "s%05d.%s", i, kind == "wav" ? "wav" : "cau");
         size_t headLen = kind == "wav" ? 44 : 36;
         size_t body = size > headLen ? size - headLen : 0;
-        auto head = kind == "wav" ? wavHeader(static_cast<uint32_t>(body)) : cauHeader(static_cast<uint32_t>(body));
+        auto head = kind == "wav" ? wavHeader(static_cast<uint32_t>(body))
+                                  : cauHeader(static_cast<uint32_t>(body));
         if (!writeFile(dir + "/" + name, head, body, noise)) {
             std::fprintf(stderr, "make_corpus: cannot write %s/%s\n", dir.c_str(), name);
             return 1;

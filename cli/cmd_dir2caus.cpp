@@ -1,5 +1,4 @@
 #include <filesystem>
-
 #include <memory>
 
 #include "commands.h"
@@ -14,7 +13,8 @@ void reportNotConverted(const Console& console, const std::string& name,
 
 void setupDir2Caus(CLI::App& app, const Console& console, int& exitCode) {
     auto opt = std::make_shared<Dir2CausOptions>();
-    CLI::App* cmd = app.add_subcommand("dir2caus", "Convert every WAV file of a folder into CAU sounds");
+    CLI::App* cmd =
+        app.add_subcommand("dir2caus", "Convert every WAV file of a folder into CAU sounds");
     cmd->footer(
         "Each CAU file is written beside its WAV, without a caption.\n"
         "Every name ending in the letters wav (any case) is taken; those letters become\n"

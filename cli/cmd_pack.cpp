@@ -1,5 +1,4 @@
 #include <filesystem>
-
 #include <memory>
 
 #include "commands.h"
@@ -59,8 +58,8 @@ int runPack(const PackOptions& opt, const Console& console) {
     }
     pw::sortNamesFoldedUpper(names);
     for (const pw::SampleIdClash& c : pw::sampleIdClashes(names))
-        console.warning(c.first + " and " + c.second + " share sample id " +
-                        pw::sampleIdHex(c.id) + "; the game keeps only one");
+        console.warning(c.first + " and " + c.second + " share sample id " + pw::sampleIdHex(c.id) +
+                        "; the game keeps only one");
     const std::string baseName = pw::tpaBaseNameOf(fileName);
     pw::BuildResult r;
     {

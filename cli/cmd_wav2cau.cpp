@@ -1,8 +1,7 @@
 #include <fstream>
 #include <iterator>
-#include <sstream>
-
 #include <memory>
+#include <sstream>
 
 #include "commands.h"
 #include "convert.h"

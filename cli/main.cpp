@@ -7,16 +7,9 @@
 namespace {
 // Order here is the order of --help.
 const pwcli::CommandSetup kCommands[] = {
-    pwcli::setupWav2Cau,
-    pwcli::setupDir2Caus,
-    pwcli::setupAdpcm,
-    pwcli::setupPack,
-    pwcli::setupList,
-    pwcli::setupVerify,
-    pwcli::setupExtract,
-    pwcli::setupInfo,
-    pwcli::setupCau2Wav,
-    pwcli::setupHash,
+    pwcli::setupWav2Cau, pwcli::setupDir2Caus, pwcli::setupAdpcm,   pwcli::setupPack,
+    pwcli::setupList,    pwcli::setupVerify,   pwcli::setupExtract, pwcli::setupInfo,
+    pwcli::setupCau2Wav, pwcli::setupHash,
 };
 }  // namespace
 

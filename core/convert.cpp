@@ -104,8 +104,8 @@ size_t DirConversionSummary::skipped() const {
 }
 
 size_t DirConversionSummary::failed() const {
-    return static_cast<size_t>(std::count_if(
-        files.begin(), files.end(), [](const auto& f) { return !f.result.status.ok(); }));
+    return static_cast<size_t>(std::count_if(files.begin(), files.end(),
+                                             [](const auto& f) { return !f.result.status.ok(); }));
 }
 
 DirConversionSummary convertWavDirectory(const std::string& dir, AppState& state,

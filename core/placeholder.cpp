@@ -14,8 +14,8 @@ constexpr double kPi = 3.14159265358979323846;
 // one sample step there. std::sin cannot run at compile time.
 constexpr double sinOfPhase(int k) {
     double x = 2.0 * kPi * k / kRate;
-    if (x > kPi) x -= 2.0 * kPi;                    // [-pi, pi]
-    if (x > kPi / 2) x = kPi - x;                   // fold to [-pi/2, pi/2]
+    if (x > kPi) x -= 2.0 * kPi;   // [-pi, pi]
+    if (x > kPi / 2) x = kPi - x;  // fold to [-pi/2, pi/2]
     if (x < -kPi / 2) x = -kPi - x;
     double term = x, sum = x;
     for (int n = 1; n < 12; ++n) {
@@ -25,7 +25,9 @@ constexpr double sinOfPhase(int k) {
     return sum;
 }
 
-constexpr int roundToInt(double v) { return v < 0 ? -static_cast<int>(-v + 0.5) : static_cast<int>(v + 0.5); }
+constexpr int roundToInt(double v) {
+    return v < 0 ? -static_cast<int>(-v + 0.5) : static_cast<int>(v + 0.5);
+}
 
 constexpr void putU32(PlaceholderImage& img, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) img[at + i] = static_cast<uint8_t>(v >> (8 * i));

@@ -10,7 +10,7 @@
 
 namespace pw {
 
-constexpr uint32_t kPlaceholderSize = 88236;  // 36-byte header + 88,200 data bytes
+constexpr uint32_t kPlaceholderSize = 88236;      // 36-byte header + 88,200 data bytes
 constexpr SampleId kPlaceholderId = 0xF0A07BD9u;  // computeSampleId("missing")
 
 using PlaceholderImage = std::array<uint8_t, kPlaceholderSize>;

@@ -28,8 +28,7 @@ inline constexpr std::array<uint32_t, 256> kCrcTable = detail::makeCrcTable();
 
 constexpr uint32_t crc32(std::string_view bytes) {
     uint32_t reg = 0xFFFFFFFFu;
-    for (char ch : bytes)
-        reg = kCrcTable[(reg ^ static_cast<uint8_t>(ch)) & 0xFF] ^ (reg >> 8);
+    for (char ch : bytes) reg = kCrcTable[(reg ^ static_cast<uint8_t>(ch)) & 0xFF] ^ (reg >> 8);
     return reg ^ 0xFFFFFFFFu;
 }
 

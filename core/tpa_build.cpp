@@ -69,8 +69,7 @@ BuildResult buildTpaArchive(const std::string& cauDir, const std::string& tpaFil
     Status listed;
     std::vector<std::string> names = listCauFiles(cauDir, listed);
     if (!listed.ok()) return failed(listed.error);
-    return buildTpaArchiveFrom(cauDir, names, tpaFileName, tpaBaseName, placeholderPath,
-                               progress);
+    return buildTpaArchiveFrom(cauDir, names, tpaFileName, tpaBaseName, placeholderPath, progress);
 }
 
 BuildResult buildTpaArchiveFrom(const std::string& cauDir, const std::vector<std::string>& names,

@@ -33,9 +33,7 @@ struct TpaEntry {
 };
 
 // Index length for n packed files: the header and n + 1 entries.
-constexpr uint64_t tpaIndexLength(uint64_t n) {
-    return kTpaHeaderSize + kTpaEntrySize * (n + 1);
-}
+constexpr uint64_t tpaIndexLength(uint64_t n) { return kTpaHeaderSize + kTpaEntrySize * (n + 1); }
 static_assert(tpaIndexLength(0) == 80);
 
 std::array<uint8_t, kTpaHeaderSize> encodeTpaHeader(const TpaHeader& h);

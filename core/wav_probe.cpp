@@ -20,8 +20,8 @@
 #include <cstring>
 #include <utility>
 
-#include "bytes.h"
 #include "byte_source.h"
+#include "bytes.h"
 
 namespace pw {
 
@@ -80,8 +80,8 @@ WavProbe walkChunks(ByteSource& src, uint64_t fileSize) {
     } else if (p.fmtChunkSize == 20) {
         if (p.blockAlign != 1028 && p.blockAlign != 2056) {
             p.kind = WavKind::BadBlockAlign;
-            p.reason = "block alignment " + std::to_string(p.blockAlign) +
-                       "; the game takes 1028 or 2056";
+            p.reason =
+                "block alignment " + std::to_string(p.blockAlign) + "; the game takes 1028 or 2056";
             return p;
         }
         p.kind = WavKind::ImaAdpcm;
@@ -104,8 +104,8 @@ uint32_t imaFramesInData(uint32_t dataSize, uint32_t blockAlign, uint32_t channe
         if (bytes < 4 * channels) return 0;
         return (bytes - 4 * channels) * 2 / channels + 1;
     };
-    uint64_t frames = (dataSize / blockAlign) * framesIn(blockAlign) +
-                      framesIn(dataSize % blockAlign);
+    uint64_t frames =
+        (dataSize / blockAlign) * framesIn(blockAlign) + framesIn(dataSize % blockAlign);
     return static_cast<uint32_t>(std::min<uint64_t>(frames, 0xFFFFFFFFu));
 }
 

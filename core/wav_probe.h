@@ -15,8 +15,8 @@ struct WavProbe {
     uint8_t channels = 0;  // low byte of the channel count, as the game reads it
     uint32_t sampleRate = 0;
     uint16_t blockAlign = 0;
-    uint8_t bitsPerSample = 0;  // low byte of bits per sample
-    uint32_t dataSize = 0;      // bytes of sample data that the file really holds
+    uint8_t bitsPerSample = 0;      // low byte of bits per sample
+    uint32_t dataSize = 0;          // bytes of sample data that the file really holds
     uint32_t declaredDataSize = 0;  // what the data chunk's header claims
     bool hasFact = false;
     uint32_t sampleCount = 0;  // IMA ADPCM: frames, from the fact chunk or the blocks

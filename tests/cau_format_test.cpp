@@ -1,6 +1,7 @@
+#include "cau_format.h"
+
 #include <gtest/gtest.h>
 
-#include "cau_format.h"
 #include "fixtures.h"
 
 using fx::Bytes;
@@ -80,7 +81,10 @@ struct CaptionCase {
 
 TEST(CaptionBlock, WorkedExamples) {
     const CaptionCase cases[] = {
-        {"one line", "Hi", 55, 1,
+        {"one line",
+         "Hi",
+         55,
+         1,
          {
              0x0F, 0x00, 0x00, 0x00,  // blockLength H - 40 = 15
              0x01, 0x00, 0x00, 0x00,  // lineCount 1
@@ -88,7 +92,10 @@ TEST(CaptionBlock, WorkedExamples) {
              0x48, 0x69, 0x00,        // "Hi" and its terminator
              0x00, 0x00, 0x00, 0x00,  // end marker
          }},
-        {"two lines", "Hi\r\nYo", 62, 2,
+        {"two lines",
+         "Hi\r\nYo",
+         62,
+         2,
          {
              0x16, 0x00, 0x00, 0x00,  // blockLength 22
              0x02, 0x00, 0x00, 0x00,  // lineCount 2
@@ -98,7 +105,10 @@ TEST(CaptionBlock, WorkedExamples) {
              0x59, 0x6F, 0x00,        // "Yo"
              0x00, 0x00, 0x00, 0x00,  // end marker
          }},
-        {"trailing break gives an empty last line", "Hi\r\n", 60, 2,
+        {"trailing break gives an empty last line",
+         "Hi\r\n",
+         60,
+         2,
          {
              0x14, 0x00, 0x00, 0x00,  // blockLength 20
              0x02, 0x00, 0x00, 0x00,  // lineCount 2
@@ -108,19 +118,25 @@ TEST(CaptionBlock, WorkedExamples) {
              0x00,                    // empty line
              0x00, 0x00, 0x00, 0x00,  // end marker
          }},
-        {"blank line in the middle", "A\r\n\r\nB", 65, 3,
+        {"blank line in the middle",
+         "A\r\n\r\nB",
+         65,
+         3,
          {
-             0x19, 0x00, 0x00, 0x00,  // blockLength 25
-             0x03, 0x00, 0x00, 0x00,  // lineCount 3
+             0x19, 0x00, 0x00, 0x00,              // blockLength 25
+             0x03, 0x00, 0x00, 0x00,              // lineCount 3
              0x0A, 0x00, 0x00, 0x00, 0x41, 0x00,  // "A"
              0x0E, 0x00, 0x00, 0x00, 0x00,        // empty line
              0x0E, 0x00, 0x00, 0x00, 0x42, 0x00,  // "B"
              0x00, 0x00, 0x00, 0x00,              // end marker
          }},
-        {"high bytes pass unchanged", "\xE9\xFF", 55, 1,
+        {"high bytes pass unchanged",
+         "\xE9\xFF",
+         55,
+         1,
          {
-             0x0F, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x0A, 0x00, 0x00, 0x00,
-             0xE9, 0xFF, 0x00,        // one byte each
+             0x0F, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00,
+             0x0A, 0x00, 0x00, 0x00, 0xE9, 0xFF, 0x00,  // one byte each
              0x00, 0x00, 0x00, 0x00,
          }},
     };
@@ -141,12 +157,8 @@ TEST(CaptionBlock, StatusTextAsCaption) {
 
 TEST(CaptionBlock, NormalisationMakesEveryBreakCrLf) {
     const std::pair<std::string, std::string> cases[] = {
-        {"a\r\nb", "a\r\nb"},
-        {"a\nb", "a\r\nb"},
-        {"a\rb", "a\r\nb"},
-        {"a\n\rb", "a\r\n\r\nb"},
-        {"a\r\r\nb", "a\r\n\r\nb"},
-        {std::string("a\0b", 3), "ab"},
+        {"a\r\nb", "a\r\nb"},     {"a\nb", "a\r\nb"},         {"a\rb", "a\r\nb"},
+        {"a\n\rb", "a\r\n\r\nb"}, {"a\r\r\nb", "a\r\n\r\nb"}, {std::string("a\0b", 3), "ab"},
         {"\n", "\r\n"},
     };
     for (const auto& [in, want] : cases) {

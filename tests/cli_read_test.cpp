@@ -8,8 +8,8 @@
 #include <cstdlib>
 
 #include "archive_fixture.h"
-#include "run_cli.h"
 #include "convert.h"
+#include "run_cli.h"
 #include "sample_names.h"
 
 using fx::Bytes;

@@ -1,12 +1,12 @@
 // Runs build/packwright as a user would, on scratch folders.
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 #include <sys/wait.h>
 
+#include <cstdlib>
+
 #include "fixtures.h"
-#include "run_cli.h"
 #include "placeholder.h"
+#include "run_cli.h"
 #include "sample_id.h"
 
 using fx::Bytes;
@@ -25,9 +25,11 @@ Bytes oddWav() {
 }
 
 const char* kBlockAlignText =
-    "Incorrect block alignment (no .cau file exported).  Selected .wav incompatible with Trespasser.";
+    "Incorrect block alignment (no .cau file exported).  Selected .wav incompatible with "
+    "Trespasser.";
 const char* kAdpcmText =
-    "Incorrect adpcm .wav type (no .cau file exported).  Selected .wav incompatible with Trespasser.";
+    "Incorrect adpcm .wav type (no .cau file exported).  Selected .wav incompatible with "
+    "Trespasser.";
 
 TEST(Cli, HelpVersionAndUsageErrors) {
     fx::TempDir tmp;
@@ -137,7 +139,8 @@ struct PackDir {
     PackDir(std::initializer_list<const char*> names) {
         std::filesystem::create_directory(tmp / "snd");
         uint8_t seed = 1;
-        for (const char* n : names) fx::writeFile(tmp / "snd" / n, fx::pattern(40 + seed, seed)), ++seed;
+        for (const char* n : names)
+            fx::writeFile(tmp / "snd" / n, fx::pattern(40 + seed, seed)), ++seed;
     }
     std::filesystem::path operator/(const std::string& n) const { return tmp / "snd" / n; }
 };
@@ -198,7 +201,8 @@ TEST(Cli, FullDiskLeavesThePreviousFilesAndNoTemporary) {
     for (const auto& e : std::filesystem::directory_iterator(d.tmp.path / "snd"))
         names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"a.cau", "b.cau", "big.cau", "big.wav", "c.cau", "x.tpa"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"a.cau", "b.cau", "big.cau", "big.wav", "c.cau", "x.tpa"}));
 }
 
 }  // namespace

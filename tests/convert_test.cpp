@@ -1,7 +1,8 @@
+#include "convert.h"
+
 #include <gtest/gtest.h>
 
 #include "cau_format.h"
-#include "convert.h"
 #include "fixtures.h"
 
 using fx::Bytes;
@@ -26,12 +27,14 @@ TEST(ConvertWavFile, WritesHeaderThenTheDataUnchanged) {
         {"16-bit stereo pcm", fx::pcmWav(fx::pattern(400)), fx::pattern(400), 16, 2, 0, 0, 400},
         {"8-bit mono pcm", fx::pcmWav(fx::pattern(7), 1, 11025, 8), fx::pattern(7), 8, 1, 0, 0, 7},
         {"empty pcm", fx::pcmWav({}), {}, 16, 2, 0, 0, 0},
-        {"ima 2056 stereo", fx::imaWav(fx::pattern(2056), 2049, 2056, 2), fx::pattern(2056), 16, 2, 1, 2056, 2049 * 2 * 2},
+        {"ima 2056 stereo", fx::imaWav(fx::pattern(2056), 2049, 2056, 2), fx::pattern(2056), 16, 2,
+         1, 2056, 2049 * 2 * 2},
     };
     for (const auto& c : cases) {
         fx::TempDir tmp;
         fx::writeFile(tmp / "in.wav", c.wav);
-        pw::ConvertResult r = pw::convertWavFile((tmp / "in.wav").string(), (tmp / "out.cau").string());
+        pw::ConvertResult r =
+            pw::convertWavFile((tmp / "in.wav").string(), (tmp / "out.cau").string());
         ASSERT_TRUE(r.written()) << c.name << ": " << r.status.error;
         Bytes cau = fx::readFile(tmp / "out.cau");
         ASSERT_EQ(cau.size(), 36 + c.data.size()) << c.name;
@@ -53,7 +56,8 @@ TEST(ConvertWavFile, DataCutShortIsWhatTheHeaderSays) {
     Bytes wav = fx::pcmWav(fx::pattern(100));
     wav[40] = wav[41] = wav[42] = wav[43] = 0xFF;  // a streamed file's data size
     fx::writeFile(tmp / "in.wav", wav);
-    ASSERT_TRUE(pw::convertWavFile((tmp / "in.wav").string(), (tmp / "out.cau").string()).written());
+    ASSERT_TRUE(
+        pw::convertWavFile((tmp / "in.wav").string(), (tmp / "out.cau").string()).written());
     Bytes cau = fx::readFile(tmp / "out.cau");
     EXPECT_EQ(cau.size(), 136u);
     EXPECT_EQ(pw::decodeCauHeader(cau.data()).dataSize, 100u);
@@ -89,7 +93,8 @@ TEST(ConvertWavFile, ReplacesAnExistingFile) {
     fx::TempDir tmp;
     fx::writeFile(tmp / "in.wav", fx::pcmWav(fx::pattern(8)));
     fx::writeFile(tmp / "out.cau", fx::pattern(1000));
-    ASSERT_TRUE(pw::convertWavFile((tmp / "in.wav").string(), (tmp / "out.cau").string()).written());
+    ASSERT_TRUE(
+        pw::convertWavFile((tmp / "in.wav").string(), (tmp / "out.cau").string()).written());
     EXPECT_EQ(fx::readFile(tmp / "out.cau").size(), 44u);
 }
 
@@ -170,8 +175,9 @@ TEST(ConvertWavDirectory, ConvertsSkipsAndNamesEachFile) {
     EXPECT_EQ(ticks.size(), 5u);
     EXPECT_TRUE(state.sourceWavPath.empty());
     EXPECT_TRUE(state.targetCauPath.empty());
-    EXPECT_EQ(tmp.names(), (std::vector<std::string>{"bang.WAV", "bang.cau", "door.cau", "door.wav",
-                                                     "doorcau", "doorwav", "notes.txt", "odd.wav", "sub.wav"}));
+    EXPECT_EQ(tmp.names(),
+              (std::vector<std::string>{"bang.WAV", "bang.cau", "door.cau", "door.wav", "doorcau",
+                                        "doorwav", "notes.txt", "odd.wav", "sub.wav"}));
     EXPECT_EQ(pw::decodeCauHeader(fx::readFile(tmp / "door.cau").data()).headerSize, 36u);
     EXPECT_EQ(fx::readFile(tmp / "bang.cau").size(), 36u + 1028);
 }

@@ -1,23 +1,22 @@
 // What users need when things go wrong: a full disk, a run killed halfway, and
 // inputs that are not what they claim. Each must end with a clear message, the
 // previous outputs intact and nothing stray left behind.
-#include <gtest/gtest.h>
-
-#include <csignal>
-#include <cstdlib>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <thread>
 
 #include "fixtures.h"
-#include "run_cli.h"
 #include "paths.h"
+#include "run_cli.h"
 
 using fx::Bytes;
 using fx::contains;
@@ -33,7 +32,8 @@ std::map<std::string, Bytes> snapshot(const std::filesystem::path& dir) {
     std::map<std::string, Bytes> files;
     for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
         std::string rel = std::filesystem::relative(e.path(), dir).string();
-        files[rel] = e.is_regular_file() ? fx::readFile(e.path()) : Bytes{'<', 'o', 't', 'h', 'e', 'r', '>'};
+        files[rel] =
+            e.is_regular_file() ? fx::readFile(e.path()) : Bytes{'<', 'o', 't', 'h', 'e', 'r', '>'};
     }
     return files;
 }
@@ -45,7 +45,8 @@ bool matchesAPattern(const std::string& name) {
 TEST(Faults, FullDiskKeepsPreviousOutputs) {
     fx::TempDir tmp;
     std::filesystem::create_directory(tmp / "snd");
-    for (const char* n : {"a.cau", "b.cau", "c.cau"}) fx::writeFile(tmp / "snd" / n, fx::pattern(100000));
+    for (const char* n : {"a.cau", "b.cau", "c.cau"})
+        fx::writeFile(tmp / "snd" / n, fx::pattern(100000));
     fx::writeFile(tmp / "snd" / "x.tpa", fx::pattern(5));
     fx::writeFile(tmp / "snd" / "x_SampleIDs.txt", fx::pattern(6));
     fx::writeFile(tmp / "snd" / "big.wav", fx::pcmWav(fx::pattern(300000)));
@@ -65,7 +66,8 @@ TEST(Faults, KilledPackLeavesThePreviousArchive) {
     fx::TempDir tmp;
     std::filesystem::create_directory(tmp / "snd");
     for (int i = 0; i < 200; ++i)
-        fx::writeFile(tmp / "snd" / ("s" + std::to_string(i) + ".cau"), fx::pattern(1 << 20, static_cast<uint8_t>(i)));
+        fx::writeFile(tmp / "snd" / ("s" + std::to_string(i) + ".cau"),
+                      fx::pattern(1 << 20, static_cast<uint8_t>(i)));
     const Bytes old = fx::pattern(999);
     fx::writeFile(tmp / "snd" / "x.tpa", old);
     int stoppedMidway = 0;
@@ -77,7 +79,8 @@ TEST(Faults, KilledPackLeavesThePreviousArchive) {
             int devnull = open("/dev/null", O_WRONLY);
             dup2(devnull, 1);
             dup2(devnull, 2);
-            execl(PACKWRIGHT_BIN, "packwright", "pack", "snd", "x.tpa", static_cast<char*>(nullptr));
+            execl(PACKWRIGHT_BIN, "packwright", "pack", "snd", "x.tpa",
+                  static_cast<char*>(nullptr));
             _exit(127);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
@@ -119,12 +122,17 @@ TEST(Faults, BadInputsGetAClearMessageAndChangeNothingElse) {
         const char* message;  // part of stderr
     };
     const Case cases[] = {
-        {"empty file", "empty.wav", [](auto& p) { fx::writeFile(p, {}); }, 1, "Incorrect adpcm .wav type"},
-        {"ten bytes", "short.wav", [](auto& p) { fx::writeFile(p, fx::pattern(10)); }, 1, "too short"},
-        {"a folder", "x.wav", [](auto& p) { std::filesystem::create_directory(p); }, 1, "is a folder"},
+        {"empty file", "empty.wav", [](auto& p) { fx::writeFile(p, {}); }, 1,
+         "Incorrect adpcm .wav type"},
+        {"ten bytes", "short.wav", [](auto& p) { fx::writeFile(p, fx::pattern(10)); }, 1,
+         "too short"},
+        {"a folder", "x.wav", [](auto& p) { std::filesystem::create_directory(p); }, 1,
+         "is a folder"},
         {"a FIFO", "y.wav", [](auto& p) { mkfifo(p.c_str(), 0644); }, 1, "not a regular file"},
-        {"high bytes in the name", "d\xE9j\xE0.wav", [](auto& p) { fx::writeFile(p, fx::pcmWav(fx::pattern(8))); }, 0, ""},
-        {"a 250-character name", longName, [](auto& p) { fx::writeFile(p, fx::pcmWav(fx::pattern(8))); }, 0, ""},
+        {"high bytes in the name", "d\xE9j\xE0.wav",
+         [](auto& p) { fx::writeFile(p, fx::pcmWav(fx::pattern(8))); }, 0, ""},
+        {"a 250-character name", longName,
+         [](auto& p) { fx::writeFile(p, fx::pcmWav(fx::pattern(8))); }, 0, ""},
         {"data size 0xFFFFFFFF", "stream.wav", [&](auto& p) { fx::writeFile(p, streamed); }, 0, ""},
     };
     for (const Case& c : cases) {
@@ -133,7 +141,8 @@ TEST(Faults, BadInputsGetAClearMessageAndChangeNothingElse) {
         fx::writeFile(tmp / "snd" / "keep.txt", fx::pattern(4));
         c.make(tmp / "snd" / c.name);
         auto before = snapshot(tmp.path);
-        for (const std::string& args : {"wav2cau " + quote("snd/" + c.name), std::string("dir2caus snd")}) {
+        for (const std::string& args :
+             {"wav2cau " + quote("snd/" + c.name), std::string("dir2caus snd")}) {
             RunResult r = packwright(tmp, args);
             EXPECT_EQ(r.code, c.code) << c.what << ": " << args << "\n" << r.err;
             EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
@@ -145,7 +154,8 @@ TEST(Faults, BadInputsGetAClearMessageAndChangeNothingElse) {
             if (c.code == 0) {
                 ASSERT_TRUE(after.count(cau)) << c.what;
                 Bytes out = after[cau];
-                EXPECT_EQ(fx::u32At(out, 16) + 36, out.size()) << c.what;  // header describes the file
+                EXPECT_EQ(fx::u32At(out, 16) + 36, out.size())
+                    << c.what;  // header describes the file
                 after.erase(cau);
             }
             EXPECT_EQ(after, before) << c.what << ": " << args;

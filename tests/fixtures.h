@@ -2,14 +2,15 @@
 // folder per test, and whole-file reads.
 #pragma once
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
-#include <algorithm>
-#include <unistd.h>
 
 namespace fx {
 
@@ -50,8 +51,9 @@ inline Bytes fmtBody(const Fmt& f) {
     putU16(b, f.blockAlign);
     putU16(b, f.bits);
     if (f.size >= 20) {
-        putU16(b, 2);                                                         // extra size
-        putU16(b, static_cast<uint16_t>((f.blockAlign - 4 * f.channels) * 2 / f.channels + 1));  // samples per block
+        putU16(b, 2);  // extra size
+        putU16(b, static_cast<uint16_t>((f.blockAlign - 4 * f.channels) * 2 / f.channels +
+                                        1));  // samples per block
     }
     b.resize(f.size, 0);
     return b;
@@ -76,7 +78,8 @@ inline Bytes pattern(size_t n, uint8_t seed = 1) {
 inline Bytes pcmWav(const Bytes& data, uint16_t channels = 2, uint32_t rate = 22050,
                     uint16_t bits = 16) {
     Bytes chunks;
-    putChunk(chunks, "fmt ", fmtBody({1, channels, rate, static_cast<uint16_t>(channels * bits / 8), bits, 16}));
+    putChunk(chunks, "fmt ",
+             fmtBody({1, channels, rate, static_cast<uint16_t>(channels * bits / 8), bits, 16}));
     putChunk(chunks, "data", data);
     return riff(chunks);
 }

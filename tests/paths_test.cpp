@@ -1,7 +1,8 @@
+#include "paths.h"
+
 #include <gtest/gtest.h>
 
 #include "app_state.h"
-#include "paths.h"
 
 namespace {
 
@@ -9,18 +10,20 @@ TEST(Paths, CauPathForWav) {
     const std::pair<std::string, std::string> cases[] = {
         {"C:\\snd\\door.wav", "C:\\snd\\door.cau"},
         {"C:\\snd\\Door.WAV", "C:\\snd\\Door.cau"},
-        {"/snd/my.door.wav", "/snd/my.door.cau"},   // only the last extension goes
+        {"/snd/my.door.wav", "/snd/my.door.cau"},  // only the last extension goes
         {"/snd/door.wave", "/snd/door.cau"},
-        {"/snd/door", "/snd/door.cau"},             // no extension: one is added
+        {"/snd/door", "/snd/door.cau"},  // no extension: one is added
         {"door.wav", "door.cau"},
-        {"/snd.d/door", "/snd.d/door.cau"},          // a dot in the folder is not an extension
+        {"/snd.d/door", "/snd.d/door.cau"},  // a dot in the folder is not an extension
     };
     for (const auto& [wav, cau] : cases) EXPECT_EQ(pw::cauPathForWav(wav), cau) << wav;
 }
 
 TEST(Paths, DirectoryTargetReplacesTheLastThreeCharacters) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"door.wav", "door.cau"}, {"Door.WAV", "Door.cau"}, {"my.door.wav", "my.door.cau"}, {"doorwav", "doorcau"}};
+    const std::pair<std::string, std::string> cases[] = {{"door.wav", "door.cau"},
+                                                         {"Door.WAV", "Door.cau"},
+                                                         {"my.door.wav", "my.door.cau"},
+                                                         {"doorwav", "doorcau"}};
     for (const auto& [wav, cau] : cases) EXPECT_EQ(pw::dirCauNameFor(wav), cau) << wav;
 }
 

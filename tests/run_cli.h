@@ -26,8 +26,8 @@ inline std::string quote(const std::string& s) {
 // not in it, so tests can compare the folder's contents before and after.
 inline RunResult shell(const TempDir& tmp, const std::string& line) {
     const std::string out = tmp.path.string() + ".out", err = tmp.path.string() + ".err";
-    std::string cmd = "cd " + quote(tmp.path.string()) + " && " + line + " >" + quote(out) +
-                      " 2>" + quote(err) + " </dev/null";
+    std::string cmd = "cd " + quote(tmp.path.string()) + " && " + line + " >" + quote(out) + " 2>" +
+                      quote(err) + " </dev/null";
     int status = std::system(("bash -c " + quote(cmd)).c_str());
     RunResult r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readText(out), readText(err)};
     std::filesystem::remove(out);

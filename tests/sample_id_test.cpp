@@ -1,19 +1,17 @@
-#include <gtest/gtest.h>
-
-#include "placeholder.h"
 #include "sample_id.h"
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
+
+#include "placeholder.h"
 
 namespace {
 
 TEST(SampleId, KnownValues) {
     const std::pair<std::string, uint32_t> cases[] = {
-        {"missing", 0xF0A07BD9u},
-        {"Missing", 0xF0A07BD9u},
-        {"MISSING", 0xF0A07BD9u},
-        {"", 0u},
+        {"missing", 0xF0A07BD9u}, {"Missing", 0xF0A07BD9u}, {"MISSING", 0xF0A07BD9u}, {"", 0u},
         {"a", 0xE8B7BE43u},  // standard CRC-32 of "a"
     };
     for (const auto& [name, id] : cases) EXPECT_EQ(pw::computeSampleId(name), id) << name;
@@ -38,9 +36,9 @@ TEST(SampleId, TableMatchesTheBitwiseDefinition) {
 TEST(Placeholder, IsOneSecondOfTheTone) {
     const auto& img = pw::placeholderImage();
     ASSERT_EQ(img.size(), 88236u);
-    const uint8_t header[36] = {0x57, 0x42, 0x4F, 0x52, 0x6E, 0, 0, 0, 36, 0, 0, 0, 0, 0, 0, 0,
-                                0x88, 0x58, 1, 0, 0x88, 0x58, 1, 0, 0x22, 0x56, 0, 0, 16, 2, 0,
-                                0, 0, 0, 0, 0};
+    const uint8_t header[36] = {0x57, 0x42, 0x4F, 0x52, 0x6E, 0,    0, 0, 36,   0,    0, 0,
+                                0,    0,    0,    0,    0x88, 0x58, 1, 0, 0x88, 0x58, 1, 0,
+                                0x22, 0x56, 0,    0,    16,   2,    0, 0, 0,    0,    0, 0};
     EXPECT_TRUE(std::equal(header, header + 36, img.begin()));
     EXPECT_EQ(pw::computeSampleId("missing"), pw::kPlaceholderId);
     auto sample = [&](size_t i) {

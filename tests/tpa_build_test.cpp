@@ -1,10 +1,11 @@
+#include "tpa_build.h"
+
 #include <gtest/gtest.h>
 
 #include "fixtures.h"
 #include "paths.h"
 #include "placeholder.h"
 #include "sample_id.h"
-#include "tpa_build.h"
 
 using fx::Bytes;
 using fx::u32At;
@@ -24,7 +25,8 @@ struct ArchiveDir {
     }
     std::string dir() const { return (tmp.path / "snd").string() + "/"; }
     void add(const std::string& name, const Bytes& b) const { fx::writeFile(dir() + name, b); }
-    pw::BuildResult build(const std::vector<std::string>& names, const std::string& tpa = "x.tpa") const {
+    pw::BuildResult build(const std::vector<std::string>& names,
+                          const std::string& tpa = "x.tpa") const {
         return pw::buildTpaArchiveFrom(dir(), names, tpa, pw::tpaBaseNameOf(tpa), placeholder);
     }
 };
@@ -62,13 +64,15 @@ TEST(TpaBuild, ThreeFilesByteForByte) {
     };
     for (const Entry& e : entries) {
         SCOPED_TRACE(e.at);
-        EXPECT_EQ(u32At(t, e.at + 0), e.id);       // sampleId
-        EXPECT_EQ(u32At(t, e.at + 4), e.offset);   // fileOffset
-        EXPECT_EQ(u32At(t, e.at + 8), e.size);     // fileSize
-        EXPECT_EQ(u32At(t, e.at + 12), 0u);        // reserved1
-        EXPECT_EQ(u32At(t, e.at + 16), 0u);        // reserved2
-        EXPECT_TRUE(std::equal(t.begin() + e.at + 20, t.begin() + e.at + 56, e.data->begin()));  // cauHeader
-        EXPECT_TRUE(std::equal(t.begin() + e.offset, t.begin() + e.offset + e.size, e.data->begin()));  // data
+        EXPECT_EQ(u32At(t, e.at + 0), e.id);      // sampleId
+        EXPECT_EQ(u32At(t, e.at + 4), e.offset);  // fileOffset
+        EXPECT_EQ(u32At(t, e.at + 8), e.size);    // fileSize
+        EXPECT_EQ(u32At(t, e.at + 12), 0u);       // reserved1
+        EXPECT_EQ(u32At(t, e.at + 16), 0u);       // reserved2
+        EXPECT_TRUE(std::equal(t.begin() + e.at + 20, t.begin() + e.at + 56,
+                               e.data->begin()));  // cauHeader
+        EXPECT_TRUE(std::equal(t.begin() + e.offset, t.begin() + e.offset + e.size,
+                               e.data->begin()));  // data
     }
     EXPECT_EQ(fx::readText(d.dir() + "x_SampleIDs.txt"),
               "INGAME SAMPLE: a\r\nINGAME SAMPLE: b\r\nINGAME SAMPLE: c\r\n");
@@ -136,7 +140,8 @@ TEST(TpaBuild, ListingNameDropsTheLastFourCharacters) {
 TEST(TpaBuild, EntryZeroHeaderFallsBackToTheBuiltInOne) {
     const auto& img = pw::placeholderImage();
     Bytes custom = fx::pattern(36, 9);
-    const std::pair<const char*, Bytes> cases[] = {{"missing file", {}}, {"short file", fx::pattern(10)}, {"custom", custom}};
+    const std::pair<const char*, Bytes> cases[] = {
+        {"missing file", {}}, {"short file", fx::pattern(10)}, {"custom", custom}};
     for (const auto& [what, content] : cases) {
         ArchiveDir d;
         if (std::string(what) == "missing file")
@@ -164,8 +169,8 @@ TEST(TpaBuild, ShortAndEmptyFilesArePackedWhole) {
     Bytes want = fx::pattern(10);
     want.resize(36, 0);  // the rest of the header copy is zeros
     EXPECT_EQ(entryA, want);
-    EXPECT_EQ(u32At(t, 136 + 8), 0u);                    // b's fileSize
-    EXPECT_EQ(u32At(t, 136 + 4), u32At(t, 192 + 4));     // b's offset is c's
+    EXPECT_EQ(u32At(t, 136 + 8), 0u);                 // b's fileSize
+    EXPECT_EQ(u32At(t, 136 + 4), u32At(t, 192 + 4));  // b's offset is c's
     EXPECT_EQ(u32At(t, 16), t.size());
 }
 
@@ -180,7 +185,8 @@ TEST(TpaBuild, FailureLeavesThePreviousArchiveAndNoTemporaryFile) {
     EXPECT_NE(r.reason.find("c.cau"), std::string::npos) << r.reason;
     EXPECT_EQ(fx::readFile(d.dir() + "x.tpa"), fx::pattern(5));
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(d.dir())) names.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(d.dir()))
+        names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"a.cau", "b.cau", "c.cau", "x.tpa"}));
 }
@@ -197,7 +203,8 @@ TEST(TpaBuild, SortsLikeNtfs) {
     std::vector<std::string> names = {"b.cau", "_x.cau", "A.cau", "a2.cau", "Z.cau", "\xE9.cau"};
     pw::sortNamesFoldedUpper(names);
     // '_' (0x5F) sorts after the upper-case letters once a-z are folded to A-Z.
-    EXPECT_EQ(names, (std::vector<std::string>{"A.cau", "a2.cau", "b.cau", "Z.cau", "_x.cau", "\xE9.cau"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"A.cau", "a2.cau", "b.cau", "Z.cau", "_x.cau",
+                                               "\xE9.cau"}));
 }
 
 }  // namespace

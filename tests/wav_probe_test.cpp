@@ -1,7 +1,8 @@
+#include "wav_probe.h"
+
 #include <gtest/gtest.h>
 
 #include "fixtures.h"
-#include "wav_probe.h"
 
 using fx::Bytes;
 using pw::WavKind;
@@ -26,7 +27,8 @@ struct KindCase {
 TEST(WavProbe, ClassifiesByFormatChunkSizeAndBlockAlignment) {
     const KindCase cases[] = {
         {"pcm 16-byte fmt", fx::pcmWav(fx::pattern(400)), WavKind::Pcm},
-        {"16-byte fmt with float tag is still pcm", withFmt({3, 2, 22050, 8, 32, 16}), WavKind::Pcm},
+        {"16-byte fmt with float tag is still pcm", withFmt({3, 2, 22050, 8, 32, 16}),
+         WavKind::Pcm},
         {"16-byte fmt, any block alignment", withFmt({1, 1, 8000, 999, 8, 16}), WavKind::Pcm},
         {"ima 1028", fx::imaWav(fx::pattern(1028), 2049, 1028), WavKind::ImaAdpcm},
         {"ima 2056", fx::imaWav(fx::pattern(2056), 2049, 2056, 2), WavKind::ImaAdpcm},
@@ -35,7 +37,8 @@ TEST(WavProbe, ClassifiesByFormatChunkSizeAndBlockAlignment) {
         {"18-byte fmt", withFmt({1, 2, 22050, 4, 16, 18}), WavKind::Unsupported},
         {"0-byte fmt", withFmt({1, 2, 22050, 4, 16, 0}), WavKind::Unsupported},
         {"40-byte fmt", withFmt({0xFFFE, 2, 22050, 4, 16, 40}), WavKind::Unsupported},
-        {"no RIFF id", Bytes{'R', 'I', 'F', 'X', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}, WavKind::Unsupported},
+        {"no RIFF id", Bytes{'R', 'I', 'F', 'X', 0, 0, 0, 0, 'W', 'A', 'V', 'E'},
+         WavKind::Unsupported},
         {"empty file", Bytes{}, WavKind::Unsupported},
         {"ten bytes", fx::pattern(10), WavKind::Unsupported},
     };

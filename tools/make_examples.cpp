@@ -2,9 +2,9 @@
 // stereo and mono PCM, one with a LIST chunk before its data (as many editors
 // write them), and one the game cannot use.
 #include <cmath>
-#include <numbers>
 #include <cstdint>
 #include <cstdio>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -57,7 +57,8 @@ Bytes tone16(uint32_t rate, double seconds, double f0, double f1, int channels) 
         double t = static_cast<double>(i) / frames;
         phase += 2 * std::numbers::pi * (f0 + (f1 - f0) * t) / rate;
         double v = std::sin(phase) * std::exp(-3 * t) * 12000;
-        for (int c = 0; c < channels; ++c) putU16(d, static_cast<uint16_t>(static_cast<int16_t>(v * (c ? 0.8 : 1))));
+        for (int c = 0; c < channels; ++c)
+            putU16(d, static_cast<uint16_t>(static_cast<int16_t>(v * (c ? 0.8 : 1))));
     }
     return d;
 }
@@ -69,7 +70,8 @@ Bytes click8(uint32_t rate, double seconds) {
     for (int i = 0; i < frames; ++i) {
         noise = noise * 1103515245u + 12345u;
         double env = std::exp(-40.0 * i / rate);
-        d.push_back(static_cast<uint8_t>(128 + static_cast<int>(((noise >> 16) % 200 - 100) * env)));
+        d.push_back(
+            static_cast<uint8_t>(128 + static_cast<int>(((noise >> 16) % 200 - 100) * env)));
     }
     return d;
 }
@@ -93,14 +95,15 @@ int main(int argc, char** argv) {
     Bytes list = {'I', 'N', 'F', 'O', 'I', 'N', 'A', 'M'};
     putU32(list, 6);
     list.insert(list.end(), {'c', 'r', 'e', 'a', 'k', 0});
-    bool ok = save(dir + "door.wav", wav({{"fmt ", fmtChunk(2, 22050, 16)},
-                                          {"data", tone16(22050, 0.6, 440, 220, 2)}})) &&
-              save(dir + "Step.WAV", wav({{"fmt ", fmtChunk(1, 11025, 8)},
-                                          {"data", click8(11025, 0.2)}})) &&
-              save(dir + "creak.wav", wav({{"fmt ", fmtChunk(1, 22050, 16)},
-                                           {"LIST", list},
-                                           {"data", tone16(22050, 0.8, 120, 90, 1)}})) &&
-              save(dir + "odd.wav", wav({{"fmt ", fmtChunk(1, 22050, 16, 18)},
-                                         {"data", tone16(22050, 0.1, 300, 300, 1)}}));
+    bool ok =
+        save(dir + "door.wav",
+             wav({{"fmt ", fmtChunk(2, 22050, 16)}, {"data", tone16(22050, 0.6, 440, 220, 2)}})) &&
+        save(dir + "Step.WAV",
+             wav({{"fmt ", fmtChunk(1, 11025, 8)}, {"data", click8(11025, 0.2)}})) &&
+        save(dir + "creak.wav", wav({{"fmt ", fmtChunk(1, 22050, 16)},
+                                     {"LIST", list},
+                                     {"data", tone16(22050, 0.8, 120, 90, 1)}})) &&
+        save(dir + "odd.wav", wav({{"fmt ", fmtChunk(1, 22050, 16, 18)},
+                                   {"data", tone16(22050, 0.1, 300, 300, 1)}}));
     return ok ? 0 : 1;
 }
