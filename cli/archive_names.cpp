@@ -55,4 +55,15 @@ bool reportBrokenIndex(const std::string& archive, const pw::TpaIndex& index,
     return true;
 }
 
+bool openNamedArchive(const std::string& archive, const std::string& namesFile,
+                      const Console& console, NamedArchive& out) {
+    if (pw::Status s = out.src.open(archive); !s.ok()) {
+        console.error(s.error);
+        return false;
+    }
+    out.index = pw::readTpaIndex(out.src);
+    if (reportBrokenIndex(archive, out.index, console)) return false;
+    return loadEntryNames(archive, namesFile, out.index, console, out.names);
+}
+
 }  // namespace pwcli

@@ -22,4 +22,18 @@ bool loadEntryNames(const std::string& archive, const std::string& namesFile,
 bool reportBrokenIndex(const std::string& archive, const pw::TpaIndex& index,
                        const Console& console);
 
+// An archive opened for list and extract: its file, its index and a name for
+// each entry.
+struct NamedArchive {
+    pw::FileSource src;
+    pw::TpaIndex index;
+    std::vector<std::optional<std::string>> names;
+};
+
+// Opens `archive`, reads its index and names the entries; false after a
+// message when the file cannot be read, the index is unusable or --names
+// FILE cannot be read.
+bool openNamedArchive(const std::string& archive, const std::string& namesFile,
+                      const Console& console, NamedArchive& out);
+
 }  // namespace pwcli

@@ -48,15 +48,11 @@ void setupExtract(CLI::App& app, const Console& console, int& exitCode) {
 }
 
 int runExtract(const ExtractOptions& opt, const Console& console) {
-    pw::FileSource src;
-    if (pw::Status s = src.open(opt.archive); !s.ok()) {
-        console.error(s.error);
-        return kExitFailed;
-    }
-    const pw::TpaIndex index = pw::readTpaIndex(src);
-    if (reportBrokenIndex(opt.archive, index, console)) return kExitFailed;
-    std::vector<std::optional<std::string>> names;
-    if (!loadEntryNames(opt.archive, opt.names, index, console, names)) return kExitFailed;
+    NamedArchive archive;
+    if (!openNamedArchive(opt.archive, opt.names, console, archive)) return kExitFailed;
+    pw::FileSource& src = archive.src;
+    const pw::TpaIndex& index = archive.index;
+    const auto& names = archive.names;
 
     std::error_code ec;
     std::filesystem::create_directories(opt.dir, ec);
