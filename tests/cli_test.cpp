@@ -206,3 +206,23 @@ TEST(Cli, FullDiskLeavesThePreviousFilesAndNoTemporary) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Cli, ProgressShowsOnlyOnATerminal) {
+    fx::TempDir tmp;
+    std::filesystem::create_directory(tmp / "snd");
+    for (int i = 0; i < 5; ++i)
+        fx::writeFile(tmp / "snd" / ("s" + std::to_string(i) + ".wav"), fx::pcmWav(fx::pattern(8)));
+    // script(1) gives the run a terminal for its output streams.
+    RunResult tty = shell(
+        tmp, "script -qec " + quote(std::string(PACKWRIGHT_BIN) + " dir2caus snd") + " /dev/null");
+    EXPECT_EQ(tty.code, 0) << tty.err;
+    EXPECT_TRUE(contains(tty.out, "converting 5/5")) << tty.out;
+    RunResult quiet =
+        shell(tmp, "script -qec " + quote(std::string(PACKWRIGHT_BIN) + " -q dir2caus snd") +
+                       " /dev/null");
+    EXPECT_FALSE(contains(quiet.out, "converting")) << quiet.out;
+}
+
+}  // namespace
