@@ -20,10 +20,6 @@ using fx::shell;
 
 namespace {
 
-bool haveDecoders(const fx::TempDir& tmp) {
-    return shell(tmp, "command -v ffmpeg && command -v ffprobe && command -v sox").code == 0;
-}
-
 // Two tones and a noise burst, so that both the slow and the fast ends of
 // the step table are exercised.
 std::vector<int16_t> testSound(size_t frames, unsigned channels, double gain = 1) {
@@ -69,7 +65,7 @@ constexpr double kFloorDb = 22;
 
 TEST(CliAdpcm, AdpcmWavDecodesWithFfmpegAndSox) {
     fx::TempDir tmp;
-    if (!haveDecoders(tmp)) GTEST_SKIP() << "ffmpeg or sox missing";
+    ASSERT_TRUE(fx::haveDecoders(tmp));
     // Loud, and quiet as speech often is, where rounding matters most.
     for (auto [ch, gain] : {std::pair{1u, 1.0}, std::pair{2u, 1.0}, std::pair{2u, 0.05}}) {
         const size_t frames = 3 * 2049 + 77;
@@ -116,7 +112,7 @@ TEST(CliAdpcm, AdpcmCauHeaderAndWayBack) {
     EXPECT_EQ(h.captionOffset, 36u);
     EXPECT_EQ(cau.size(), h.headerSize + h.dataSize);
 
-    if (!haveDecoders(tmp)) GTEST_SKIP() << "ffmpeg or sox missing";
+    ASSERT_TRUE(fx::haveDecoders(tmp));
     ASSERT_EQ(packwright(tmp, "cau2wav door.cau -o back.wav").code, 0);
     ASSERT_EQ(shell(tmp, "ffmpeg -v error -y -i back.wav -f s16le ff.raw").code, 0);
     EXPECT_GE(snrOfRaw(in, fx::readFile(tmp / "ff.raw")), kFloorDb);

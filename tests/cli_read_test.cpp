@@ -21,12 +21,6 @@ using fx::shell;
 
 namespace {
 
-void requireTools(const fx::TempDir& tmp) {
-    for (const char* tool : {"sox", "ffprobe", "ffmpeg"})
-        ASSERT_EQ(shell(tmp, std::string("command -v ") + tool).code, 0)
-            << tool << " is missing; scripts/setup.sh installs it";
-}
-
 // IMA ADPCM blocks that any decoder takes: each channel's 4-byte block header
 // holds a predictor and a step index of at most 88; the rest is any nibbles.
 Bytes imaBlocks(uint16_t channels, size_t blocks) {
@@ -50,7 +44,7 @@ std::string ffmpegDecode(const fx::TempDir& tmp, const std::string& wav) {
 
 TEST(CliRead, CauToWavOpensInRealReadersAndConvertsBack) {
     fx::TempDir tmp;
-    requireTools(tmp);
+    ASSERT_TRUE(fx::haveDecoders(tmp));
     ASSERT_EQ(shell(tmp, "sox -n -r 22050 -c 2 -b 16 st16.wav synth 0.25 sine 440").code, 0);
     ASSERT_EQ(shell(tmp, "sox -n -r 11025 -c 1 -b 8 mono8.wav synth 0.1 sine 300").code, 0);
     fx::writeFile(tmp / "odd8.wav", fx::pcmWav(fx::pattern(1001), 1, 11025, 8));

@@ -2,6 +2,7 @@
 // scratch folder, through the shell, with its exit code and both streams.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -44,6 +45,16 @@ inline RunResult packwright(const TempDir& tmp, const std::string& args,
 
 inline bool contains(const std::string& hay, const std::string& needle) {
     return hay.find(needle) != std::string::npos;
+}
+
+// The outside decoders that check our WAV output. The project's setup installs
+// them, so a missing one fails the test instead of skipping what it proves.
+inline ::testing::AssertionResult haveDecoders(const TempDir& tmp) {
+    for (const char* tool : {"sox", "ffprobe", "ffmpeg"})
+        if (shell(tmp, std::string("command -v ") + tool).code != 0)
+            return ::testing::AssertionFailure()
+                   << tool << " is missing; scripts/setup.sh installs it";
+    return ::testing::AssertionSuccess();
 }
 
 }  // namespace fx
