@@ -1,9 +1,9 @@
+#include "cmd_extract.h"
+
 #include <filesystem>
-#include <memory>
 #include <set>
 
 #include "archive_names.h"
-#include "commands.h"
 #include "file_io.h"
 #include "paths.h"
 #include "sample_names.h"
@@ -27,25 +27,6 @@ pw::Status writeEntry(pw::FileSource& src, const pw::TpaEntry& e, const std::str
     return out.commit();
 }
 }  // namespace
-
-void setupExtract(CLI::App& app, const Console& console, int& exitCode) {
-    auto opt = std::make_shared<ExtractOptions>();
-    CLI::App* cmd =
-        app.add_subcommand("extract", "Write each entry of a TPA archive as a CAU file");
-    cmd->footer(
-        "Each entry becomes NAME.cau in DIR (default: the current folder), named as\n"
-        "`list` names it: entry 0 is missing.cau, an entry without a name is named by\n"
-        "its sample id. A listed name with a path separator, a drive letter, \"..\",\n"
-        "a control character, or no characters is refused, so nothing is written\n"
-        "outside DIR. Existing files are kept unless --force.\n\n"
-        "  packwright extract sounds.tpa -o unpacked/");
-    cmd->add_option("ARCHIVE", opt->archive, "TPA archive")->required();
-    cmd->add_option("-o,--output", opt->dir, "Folder to write into; made when missing")
-        ->type_name("DIR");
-    cmd->add_option("--names", opt->names, "Names to match to the entries' ids")->type_name("FILE");
-    cmd->add_flag("--force", opt->force, "Replace existing files");
-    cmd->callback([opt, &console, &exitCode] { exitCode = runExtract(*opt, console); });
-}
 
 int runExtract(const ExtractOptions& opt, const Console& console) {
     NamedArchive archive;

@@ -1,9 +1,9 @@
+#include "cmd_info.h"
+
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include "cau_reader.h"
-#include "commands.h"
 #include "json.h"
 #include "playability.h"
 #include "wav_probe.h"
@@ -145,21 +145,6 @@ int showWav(const std::string& path, bool json, const Console& console) {
     return converts ? kExitOk : kExitFailed;
 }
 }  // namespace
-
-void setupInfo(CLI::App& app, const Console& console, int& exitCode) {
-    auto opt = std::make_shared<InfoOptions>();
-    CLI::App* cmd = app.add_subcommand("info", "Describe a CAU sound or a WAV file");
-    cmd->footer(
-        "For a CAU file: its header fields, its caption lines with the time each is\n"
-        "shown (the line tag counts fifths of a second), and its playing time.\n"
-        "For a WAV file: what the converter finds and, when it refuses the file, why;\n"
-        "exit 1 for a WAV that would not convert.\n\n"
-        "  packwright info door.cau\n"
-        "  packwright info door.wav --json");
-    cmd->add_option("FILE", opt->file, "CAU or WAV file")->required();
-    cmd->add_flag("--json", opt->json, "Print one JSON object");
-    cmd->callback([opt, &console, &exitCode] { exitCode = runInfo(*opt, console); });
-}
 
 int runInfo(const InfoOptions& opt, const Console& console) {
     pw::FileSource src;

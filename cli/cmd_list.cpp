@@ -1,30 +1,13 @@
+#include "cmd_list.h"
+
 #include <cstdio>
-#include <memory>
 
 #include "archive_names.h"
 #include "cau_reader.h"
-#include "commands.h"
 #include "json.h"
 #include "sample_names.h"
 
 namespace pwcli {
-
-void setupList(CLI::App& app, const Console& console, int& exitCode) {
-    auto opt = std::make_shared<ListOptions>();
-    CLI::App* cmd = app.add_subcommand("list", "Show the entries of a TPA archive");
-    cmd->footer(
-        "One row per entry: index, sample id, offset, size, and the codec, rate,\n"
-        "channels, bits and caption flag of its header. Names come from the listing\n"
-        "beside the archive (sounds.tpa -> sounds_SampleIDs.txt) or from --names FILE\n"
-        "(that listing, or plain names one per line), matched by sample id; entry 0\n"
-        "is \"missing\"; an entry without a name shows its id.\n\n"
-        "  packwright list sounds/sounds.tpa\n"
-        "  packwright list sounds.tpa --names names.txt --json");
-    cmd->add_option("ARCHIVE", opt->archive, "TPA archive")->required();
-    cmd->add_option("--names", opt->names, "Names to match to the entries' ids")->type_name("FILE");
-    cmd->add_flag("--json", opt->json, "Print one JSON object");
-    cmd->callback([opt, &console, &exitCode] { exitCode = runList(*opt, console); });
-}
 
 int runList(const ListOptions& opt, const Console& console) {
     NamedArchive archive;

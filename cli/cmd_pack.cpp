@@ -1,7 +1,7 @@
-#include <filesystem>
-#include <memory>
+#include "cmd_pack.h"
 
-#include "commands.h"
+#include <filesystem>
+
 #include "paths.h"
 #include "platform.h"
 #include "playability.h"
@@ -9,27 +9,6 @@
 #include "tpa_build.h"
 
 namespace pwcli {
-
-void setupPack(CLI::App& app, const Console& console, int& exitCode) {
-    auto opt = std::make_shared<PackOptions>();
-    CLI::App* cmd = app.add_subcommand("pack", "Pack the CAU files of a folder into a TPA archive");
-    cmd->footer(
-        "The archive and its listing are written into DIR.\n"
-        "The archive starts with the built-in placeholder sound \"missing\"; each CAU\n"
-        "file's name less \".cau\" is its in-game sample name. A listing NAME less its\n"
-        "last four characters + \"_SampleIDs.txt\" is written beside the archive.\n"
-        "Files are taken in name order (letters compared without case), so a folder\n"
-        "packs to the same bytes everywhere. At least three CAU files are needed.\n\n"
-        "  packwright pack sounds/ sounds.tpa   (sounds/sounds.tpa, sounds/sounds_SampleIDs.txt)");
-    cmd->add_option("DIR", opt->dir, "Folder of CAU files")->required();
-    cmd->add_option("NAME", opt->name, "Archive file name; only its last path part is used")
-        ->required();
-    cmd->add_option("--placeholder", opt->placeholder,
-                    "CAU file whose first 36 bytes head the placeholder entry\n"
-                    "(default: missing.cau beside this program)")
-        ->type_name("FILE");
-    cmd->callback([opt, &console, &exitCode] { exitCode = runPack(*opt, console); });
-}
 
 int runPack(const PackOptions& opt, const Console& console) {
     const std::string fileName = pw::fileNameOf(opt.name);

@@ -1,24 +1,10 @@
-#include <cstdio>
-#include <memory>
+#include "cmd_verify.h"
 
-#include "commands.h"
+#include <cstdio>
+
 #include "tpa_verify.h"
 
 namespace pwcli {
-
-void setupVerify(CLI::App& app, const Console& console, int& exitCode) {
-    auto opt = std::make_shared<VerifyOptions>();
-    CLI::App* cmd = app.add_subcommand("verify", "Check a TPA archive before shipping it");
-    cmd->footer(
-        "Checks the header and index (constants, counts, every entry inside the file,\n"
-        "data in entry order without gaps or overlaps, the placeholder entry) and what\n"
-        "the game needs to play each sound (header magic and version, codec, channels,\n"
-        "bits, header length, captions, sample ids unique). One line per problem, as\n"
-        "\"code: what is wrong\"; exit 0 when there is none, 1 otherwise.\n\n"
-        "  packwright verify sounds/sounds.tpa");
-    cmd->add_option("ARCHIVE", opt->archive, "TPA archive")->required();
-    cmd->callback([opt, &console, &exitCode] { exitCode = runVerify(*opt, console); });
-}
 
 int runVerify(const VerifyOptions& opt, const Console& console) {
     pw::FileSource src;

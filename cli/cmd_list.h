@@ -1,0 +1,18 @@
+// The list subcommand: its options, filled in by setupList in commands.cpp,
+// and the run function that does the work.
+#pragma once
+
+#include <string>
+
+#include "console.h"
+
+namespace pwcli {
+
+struct ListOptions {
+    std::string archive;
+    std::string names;
+    bool json = false;
+};
+int runList(const ListOptions& opt, const Console& console);
+
+}  // namespace pwcli

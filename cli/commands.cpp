@@ -1,0 +1,201 @@
+// Each subcommand's options and help, declared on the app. CLI11 is compiled
+// here and in main.cpp only; the command files just take an options struct.
+#include "commands.h"
+
+#include <CLI/CLI.hpp>
+#include <memory>
+
+#include "cmd_adpcm.h"
+#include "cmd_cau2wav.h"
+#include "cmd_dir2caus.h"
+#include "cmd_extract.h"
+#include "cmd_hash.h"
+#include "cmd_info.h"
+#include "cmd_list.h"
+#include "cmd_pack.h"
+#include "cmd_verify.h"
+#include "cmd_wav2cau.h"
+
+namespace pwcli {
+
+void setupWav2Cau(CLI::App& app, const Console& console, int& exitCode) {
+    auto opt = std::make_shared<Wav2CauOptions>();
+    CLI::App* cmd = app.add_subcommand("wav2cau", "Convert WAV files into CAU sounds beside them");
+    cmd->footer(
+        "Accepted: uncompressed PCM, and IMA ADPCM with a block alignment of 1028 or 2056.\n"
+        "door.wav becomes door.cau; an existing CAU file of that name is replaced.\n"
+        "A caption is stored in the CAU file as lines of text, one per line break.\n"
+        "With --adpcm, 8- or 16-bit PCM (mono or stereo) is encoded as IMA ADPCM in the\n"
+        "game's block size, a quarter of the size; other inputs convert as without it.\n\n"
+        "  packwright wav2cau door.wav\n"
+        "  packwright wav2cau door.wav --caption-file door.txt -o mod/door1.cau\n"
+        "  packwright wav2cau *.wav\n"
+        "  packwright wav2cau --adpcm door.wav");
+    cmd->add_option("WAV", opt->wavs, "WAV files to convert")->required();
+    auto* caption = cmd->add_option("--caption", opt->caption,
+                                    "Caption text; line breaks may be CR LF, CR or LF");
+    auto* captionFile =
+        cmd->add_option("--caption-file", opt->captionFile, "Read the caption text from FILE")
+            ->type_name("FILE");
+    caption->excludes(captionFile);
+    cmd->add_option("-o,--output", opt->out, "Write the CAU file here (one WAV only)")
+        ->type_name("OUT");
+    cmd->add_flag("--adpcm", opt->adpcm,
+                  "Encode 8- or 16-bit PCM as IMA ADPCM, a quarter of the size");
+    cmd->callback([opt, &console, &exitCode] { exitCode = runWav2Cau(*opt, console); });
+}
+
+void setupDir2Caus(CLI::App& app, const Console& console, int& exitCode) {
+    auto opt = std::make_shared<Dir2CausOptions>();
+    CLI::App* cmd =
+        app.add_subcommand("dir2caus", "Convert every WAV file of a folder into CAU sounds");
+    cmd->footer(
+        "Each CAU file is written beside its WAV, without a caption.\n"
+        "Every name ending in the letters wav (any case) is taken; those letters become\n"
+        "cau (door.wav -> door.cau, doorwav -> doorcau). Files the game cannot use are\n"
+        "skipped and named with the reason; the run ends with a summary line.\n"
+        "With --adpcm, PCM files are encoded as IMA ADPCM (a quarter of the size);\n"
+        "IMA ADPCM files the game takes are copied as they are.\n\n"
+        "  packwright dir2caus sounds/\n"
+        "  packwright dir2caus --adpcm sounds/");
+    cmd->add_option("DIR", opt->dir, "Folder of WAV files")->required();
+    cmd->add_flag("--adpcm", opt->adpcm, "Encode PCM files as IMA ADPCM");
+    cmd->callback([opt, &console, &exitCode] { exitCode = runDir2Caus(*opt, console); });
+}
+
+void setupAdpcm(CLI::App& app, const Console& console, int& exitCode) {
+    auto opt = std::make_shared<AdpcmOptions>();
+    CLI::App* cmd =
+        app.add_subcommand("adpcm", "Encode a PCM WAV file as a game-ready IMA ADPCM WAV file");
+    cmd->footer(
+        "Takes 8- or 16-bit PCM, mono or stereo, at any sample rate. Writes IMA ADPCM\n"
+        "(format tag 0x11) in blocks of 1028 bytes mono or 2056 stereo, 2049 samples\n"
+        "each: the only block sizes the game's converter accepts, which common encoders\n"
+        "do not write. The file is a quarter of the PCM size; wav2cau and dir2caus take\n"
+        "it as it is, and so does every standard WAV reader.\n"
+        "Each block is searched for the nibbles that keep the sound closest to the\n"
+        "input, not just encoded sample by sample. OUT may be the input itself.\n\n"
+        "  packwright adpcm door.wav -o door-ima.wav\n"
+        "  packwright adpcm door.wav -o door-ima.wav && packwright wav2cau door-ima.wav");
+    cmd->add_option("WAV", opt->wav, "PCM WAV file to encode")->required();
+    cmd->add_option("-o,--output", opt->out, "Write the IMA ADPCM WAV file here")
+        ->type_name("OUT")
+        ->required();
+    cmd->callback([opt, &console, &exitCode] { exitCode = runAdpcm(*opt, console); });
+}
+
+void setupPack(CLI::App& app, const Console& console, int& exitCode) {
+    auto opt = std::make_shared<PackOptions>();
+    CLI::App* cmd = app.add_subcommand("pack", "Pack the CAU files of a folder into a TPA archive");
+    cmd->footer(
+        "The archive and its listing are written into DIR.\n"
+        "The archive starts with the built-in placeholder sound \"missing\"; each CAU\n"
+        "file's name less \".cau\" is its in-game sample name. A listing NAME less its\n"
+        "last four characters + \"_SampleIDs.txt\" is written beside the archive.\n"
+        "Files are taken in name order (letters compared without case), so a folder\n"
+        "packs to the same bytes everywhere. At least three CAU files are needed.\n\n"
+        "  packwright pack sounds/ sounds.tpa   (sounds/sounds.tpa, sounds/sounds_SampleIDs.txt)");
+    cmd->add_option("DIR", opt->dir, "Folder of CAU files")->required();
+    cmd->add_option("NAME", opt->name, "Archive file name; only its last path part is used")
+        ->required();
+    cmd->add_option("--placeholder", opt->placeholder,
+                    "CAU file whose first 36 bytes head the placeholder entry\n"
+                    "(default: missing.cau beside this program)")
+        ->type_name("FILE");
+    cmd->callback([opt, &console, &exitCode] { exitCode = runPack(*opt, console); });
+}
+
+void setupList(CLI::App& app, const Console& console, int& exitCode) {
+    auto opt = std::make_shared<ListOptions>();
+    CLI::App* cmd = app.add_subcommand("list", "Show the entries of a TPA archive");
+    cmd->footer(
+        "One row per entry: index, sample id, offset, size, and the codec, rate,\n"
+        "channels, bits and caption flag of its header. Names come from the listing\n"
+        "beside the archive (sounds.tpa -> sounds_SampleIDs.txt) or from --names FILE\n"
+        "(that listing, or plain names one per line), matched by sample id; entry 0\n"
+        "is \"missing\"; an entry without a name shows its id.\n\n"
+        "  packwright list sounds/sounds.tpa\n"
+        "  packwright list sounds.tpa --names names.txt --json");
+    cmd->add_option("ARCHIVE", opt->archive, "TPA archive")->required();
+    cmd->add_option("--names", opt->names, "Names to match to the entries' ids")->type_name("FILE");
+    cmd->add_flag("--json", opt->json, "Print one JSON object");
+    cmd->callback([opt, &console, &exitCode] { exitCode = runList(*opt, console); });
+}
+
+void setupVerify(CLI::App& app, const Console& console, int& exitCode) {
+    auto opt = std::make_shared<VerifyOptions>();
+    CLI::App* cmd = app.add_subcommand("verify", "Check a TPA archive before shipping it");
+    cmd->footer(
+        "Checks the header and index (constants, counts, every entry inside the file,\n"
+        "data in entry order without gaps or overlaps, the placeholder entry) and what\n"
+        "the game needs to play each sound (header magic and version, codec, channels,\n"
+        "bits, header length, captions, sample ids unique). One line per problem, as\n"
+        "\"code: what is wrong\"; exit 0 when there is none, 1 otherwise.\n\n"
+        "  packwright verify sounds/sounds.tpa");
+    cmd->add_option("ARCHIVE", opt->archive, "TPA archive")->required();
+    cmd->callback([opt, &console, &exitCode] { exitCode = runVerify(*opt, console); });
+}
+
+void setupExtract(CLI::App& app, const Console& console, int& exitCode) {
+    auto opt = std::make_shared<ExtractOptions>();
+    CLI::App* cmd =
+        app.add_subcommand("extract", "Write each entry of a TPA archive as a CAU file");
+    cmd->footer(
+        "Each entry becomes NAME.cau in DIR (default: the current folder), named as\n"
+        "`list` names it: entry 0 is missing.cau, an entry without a name is named by\n"
+        "its sample id. A listed name with a path separator, a drive letter, \"..\",\n"
+        "a control character, or no characters is refused, so nothing is written\n"
+        "outside DIR. Existing files are kept unless --force.\n\n"
+        "  packwright extract sounds.tpa -o unpacked/");
+    cmd->add_option("ARCHIVE", opt->archive, "TPA archive")->required();
+    cmd->add_option("-o,--output", opt->dir, "Folder to write into; made when missing")
+        ->type_name("DIR");
+    cmd->add_option("--names", opt->names, "Names to match to the entries' ids")->type_name("FILE");
+    cmd->add_flag("--force", opt->force, "Replace existing files");
+    cmd->callback([opt, &console, &exitCode] { exitCode = runExtract(*opt, console); });
+}
+
+void setupInfo(CLI::App& app, const Console& console, int& exitCode) {
+    auto opt = std::make_shared<InfoOptions>();
+    CLI::App* cmd = app.add_subcommand("info", "Describe a CAU sound or a WAV file");
+    cmd->footer(
+        "For a CAU file: its header fields, its caption lines with the time each is\n"
+        "shown (the line tag counts fifths of a second), and its playing time.\n"
+        "For a WAV file: what the converter finds and, when it refuses the file, why;\n"
+        "exit 1 for a WAV that would not convert.\n\n"
+        "  packwright info door.cau\n"
+        "  packwright info door.wav --json");
+    cmd->add_option("FILE", opt->file, "CAU or WAV file")->required();
+    cmd->add_flag("--json", opt->json, "Print one JSON object");
+    cmd->callback([opt, &console, &exitCode] { exitCode = runInfo(*opt, console); });
+}
+
+void setupCau2Wav(CLI::App& app, const Console& console, int& exitCode) {
+    auto opt = std::make_shared<Cau2WavOptions>();
+    CLI::App* cmd = app.add_subcommand("cau2wav", "Turn a CAU sound back into a WAV file");
+    cmd->footer(
+        "PCM becomes a plain 44-byte-header WAV; IMA ADPCM a WAV of format 0x11 with\n"
+        "its fact chunk. The sample data are copied unchanged, so wav2cau of the result\n"
+        "gives back the same CAU data (captions are not carried over).\n"
+        "door.cau becomes door.wav beside it; an existing file there is kept unless\n"
+        "--force. A file named with -o is replaced.\n\n"
+        "  packwright cau2wav door.cau\n"
+        "  packwright cau2wav door.cau -o /tmp/listen.wav");
+    cmd->add_option("CAU", opt->cau, "CAU sound")->required();
+    cmd->add_option("-o,--output", opt->out, "Write the WAV file here")->type_name("OUT");
+    cmd->add_flag("--force", opt->force, "Replace an existing WAV beside the CAU file");
+    cmd->callback([opt, &console, &exitCode] { exitCode = runCau2Wav(*opt, console); });
+}
+
+void setupHash(CLI::App& app, const Console& console, int& exitCode) {
+    auto opt = std::make_shared<HashOptions>();
+    CLI::App* cmd = app.add_subcommand("hash", "Print the sample id of each name");
+    cmd->footer(
+        "The id by which the game finds a sound: the CRC-32 of the name with A-Z\n"
+        "lower-cased. Give the sample name, the CAU file's name without \".cau\".\n\n"
+        "  packwright hash missing Door_Open");
+    cmd->add_option("NAME", opt->names, "Sample names")->required();
+    cmd->callback([opt, &console, &exitCode] { exitCode = runHash(*opt, console); });
+}
+
+}  // namespace pwcli
