@@ -59,6 +59,16 @@ constexpr size_t kNibblesPerBlock = kImaGameSamplesPerBlock - 1;
 
 int32_t clamp16(int32_t v) { return std::clamp<int32_t>(v, -32768, 32767); }
 
+// The largest magnitude that moves `pred` up without passing +32767, or -1.
+// The game's mono decoder clamps upward moves to +32768 and stores it as
+// -32768, so a move past the top would click there; one that stays below
+// decodes the same in every decoder. Downward moves clamp alike everywhere.
+int maxUpMagnitude(int32_t pred, int index) {
+    int m = 7;
+    while (m >= 0 && pred + kDelta[index][m] > 32767) --m;
+    return m;
+}
+
 int nextIndex(int index, int magnitude) {
     return std::clamp(index + kIndexShift[magnitude], 0, int{kImaMaxStepIndex});
 }
@@ -157,10 +167,17 @@ void planBeam(const int32_t* x, int width, uint8_t carriedIndex, ChannelPlan& pl
             const Node& from = t == 0 ? seeds[p] : cur[p];
             const auto& delta = kDelta[from.index];
             const int32_t d = target - from.pred;
-            const int32_t sign = d < 0 ? 8 : 0;
-            const int m0 = greedyMagnitude(d < 0 ? -d : d, kStep[from.index]);
+            int32_t sign = d < 0 ? 8 : 0;
+            int m0 = greedyMagnitude(d < 0 ? -d : d, kStep[from.index]);
+            const int upMax = maxUpMagnitude(from.pred, from.index);
+            if (!sign && m0 > upMax) {
+                // No upward move fits: the smallest downward one always does.
+                m0 = upMax < 0 ? 0 : upMax;
+                sign = upMax < 0 ? 8 : 0;
+            }
             const uint8_t parent = static_cast<uint8_t>(t == 0 ? from.index : p);
             auto tryNibble = [&](int m, int32_t s) {
+                if (!s && m > upMax) return;
                 int32_t v = clamp16(s ? from.pred - delta[m] : from.pred + delta[m]);
                 int32_t r = (kStep[from.index] * (2 * m + 1)) >> 3;
                 int32_t w = clamp16(s ? from.predRounded - r : from.predRounded + r);
@@ -228,10 +245,16 @@ void planTrellis(const int32_t* x, ChannelPlan& plan, TrellisTable& back, MoveTa
         for (int i = 0; i < kIndexCount; ++i) {
             const int32_t from = pred[i];
             const int32_t d = target - from;
-            const bool down = d < 0;
-            const int m = std::min(greedyMagnitude(down ? -d : d, kStep[i]), 3);
+            bool down = d < 0;
+            int m = std::min(greedyMagnitude(down ? -d : d, kStep[i]), 3);
+            const int upMax = maxUpMagnitude(from, i);
+            if (!down && m > upMax) {
+                m = upMax < 0 ? 0 : upMax;
+                down = upMax < 0;
+            }
             const uint16_t code = static_cast<uint16_t>(i << 4 | (down ? 8 : 0));
             auto make = [&](int mag) -> Move {
+                if (!down && mag > upMax) return {kDead, 0, 0};
                 int32_t v = clamp16(down ? from - kDelta[i][mag] : from + kDelta[i][mag]);
                 int64_t e = target - v;
                 return {cost[i] + e * e, v, static_cast<uint16_t>(code | mag)};

@@ -9,6 +9,7 @@
 #include "bytes.h"
 #include "cau_format.h"
 #include "fixtures.h"
+#include "ima_adpcm.h"
 #include "run_cli.h"
 
 using fx::Bytes;
@@ -90,6 +91,49 @@ TEST(CliAdpcm, AdpcmWavDecodesWithFfmpegAndSox) {
         // The two decoders round each move differently; the encoder keeps
         // both close to the input, not just the reference one.
         EXPECT_NEAR(ff, sox, 0.5) << ch << " " << gain;
+    }
+}
+
+TEST(CliAdpcm, BlockDecodeMatchesSoxAcrossTheWholeStepTable) {
+    fx::TempDir tmp;
+    ASSERT_TRUE(fx::haveDecoders(tmp));
+    // Nibbles that take the step index from 0 to 88 (7 and F: +8 each, and
+    // they also pin the predictor at both ends), hold it there, bring it back
+    // to 0 with every small magnitude, climb again by 4, 5 and 6, and finish
+    // with arbitrary nibbles.
+    std::vector<uint8_t> nibbles;
+    for (int i = 0; i < 11; ++i) nibbles.push_back(i % 2 ? 0xF : 0x7);
+    for (int i = 0; i < 40; ++i) nibbles.push_back(i < 20 ? 0x7 : 0xF);
+    for (int i = 0; i < 88; ++i)
+        nibbles.push_back(static_cast<uint8_t>((i % 4) | (i % 8 < 4 ? 0 : 8)));
+    for (int i = 0; i < 30; ++i)
+        nibbles.push_back(static_cast<uint8_t>(4 + i % 3 + (i % 2 ? 8 : 0)));
+    uint32_t r = 99;
+    while (nibbles.size() < 2048) {
+        r = r * 1664525u + 1013904223u;
+        nibbles.push_back(static_cast<uint8_t>(r >> 28));
+    }
+    for (uint16_t ch : {uint16_t{1}, uint16_t{2}}) {
+        Bytes block(1028u * ch, 0);
+        pw::writeU16le(&block[0], 1000);
+        if (ch == 2) pw::writeU16le(&block[4], 0xFC18);  // -1000
+        for (unsigned c = 0; c < ch; ++c)
+            for (size_t t = 0; t < 2048; ++t) {
+                // Channel 1 mirrors channel 0.
+                uint8_t n = c ? nibbles[t] ^ 8 : nibbles[t];
+                block[4 * ch + ((t / 8) * ch + c) * 4 + (t % 8) / 2] |=
+                    static_cast<uint8_t>(n << (4 * (t % 2)));
+            }
+        std::vector<int16_t> ours(2049u * ch);
+        ASSERT_TRUE(pw::decodeImaBlock(block.data(), 1028u * ch, ch, ours.data()).ok);
+        fx::writeFile(tmp / "steps.wav",
+                      fx::imaWav(block, 2049, static_cast<uint16_t>(1028 * ch), ch));
+        ASSERT_EQ(shell(tmp, "sox steps.wav -t s16 steps.raw").code, 0);
+        Bytes raw = fx::readFile(tmp / "steps.raw");
+        ASSERT_EQ(raw.size(), ours.size() * 2) << ch;
+        for (size_t i = 0; i < ours.size(); ++i)
+            ASSERT_EQ(static_cast<int16_t>(pw::readU16le(&raw[2 * i])), ours[i])
+                << "sample " << i << ", " << ch << " ch";
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -175,6 +176,83 @@ TEST(ImaAdpcm, SilenceAndHeldValuesAreExactAndShortBlocksPad) {
     ASSERT_TRUE(pw::decodeImaBlock(block.data(), 1028, 1, out.data()).ok);
     EXPECT_GE(snrDb(in, Samples(out.begin(), out.begin() + 100)), 25);
     for (size_t i = 200; i < 2049; ++i) EXPECT_NEAR(out[i], in[99], 16) << i;
+}
+
+namespace {
+
+// The game's mono decoder: it clamps the predictor to +32768, not +32767,
+// keeps that as its state and stores the low 16 bits, so an upward move past
+// the top plays as -32768. Written from the nibble rules, not from our decoder.
+Samples gameDecodeBlock(const uint8_t* block, unsigned channels) {
+    static const int kSteps[89] = {
+        7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,   21,    23,
+        25,    28,    31,    34,    37,    41,    45,    50,    55,    60,    66,   73,    80,
+        88,    97,    107,   118,   130,   143,   157,   173,   190,   209,   230,  253,   279,
+        307,   337,   371,   408,   449,   494,   544,   598,   658,   724,   796,  876,   963,
+        1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,  2272,  2499,  2749, 3024,  3327,
+        3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,  9493, 10442, 11487,
+        12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
+    static const int kShift[8] = {-1, -1, -1, -1, 2, 4, 6, 8};
+    Samples out(2049 * channels);
+    for (unsigned c = 0; c < channels; ++c) {
+        int pred = static_cast<int16_t>(pw::readU16le(block + 4 * c));
+        int index = block[4 * c + 2];
+        out[c] = static_cast<int16_t>(pred);
+        for (size_t t = 0; t < 2048; ++t) {
+            const uint8_t* group = block + 4 * channels + ((t / 8) * channels + c) * 4;
+            int nibble = (group[(t % 8) / 2] >> (4 * (t % 2))) & 0xF;
+            int step = kSteps[index], diff = step >> 3;
+            if (nibble & 4) diff += step;
+            if (nibble & 2) diff += step >> 1;
+            if (nibble & 1) diff += step >> 2;
+            pred = std::clamp(nibble & 8 ? pred - diff : pred + diff, -32768, 32768);
+            index = std::clamp(index + kShift[nibble & 7], 0, 88);
+            out[(t + 1) * channels + c] = static_cast<int16_t>(static_cast<uint16_t>(pred));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(ImaAdpcm, LoudSoundsDecodeAlikeInTheGame) {
+    const size_t frames = 3 * 2049;
+    auto make = [&](unsigned ch, auto value) {
+        Samples s(frames * ch);
+        for (size_t i = 0; i < frames; ++i)
+            for (unsigned c = 0; c < ch; ++c)
+                s[i * ch + c] = static_cast<int16_t>(value(static_cast<double>(i), c));
+        return s;
+    };
+    auto square = [](double i, unsigned c) {
+        return std::fmod(i + 100.0 * c, 441) < 220.5 ? 32767 : -32768;  // 50 Hz
+    };
+    auto clippedSine = [](double i, unsigned c) {
+        return std::clamp(std::lround(60000 * std::sin(i * 0.02 + c)), -32768l, 32767l);
+    };
+    auto dcTop = [](double, unsigned) { return 32767; };
+    const pw::ImaEncoderSettings settings[] = {{}, {1, false}, {32, true}};
+    for (unsigned ch : {1u, 2u}) {
+        const std::pair<const char*, Samples> signals[] = {
+            {"square", make(ch, square)},
+            {"clipped sine", make(ch, clippedSine)},
+            {"DC +32767", make(ch, dcTop)},
+        };
+        for (const auto& [name, in] : signals)
+            for (const pw::ImaEncoderSettings& set : settings) {
+                pw::ImaEncoder enc(ch, set);
+                Bytes block(enc.blockAlign());
+                Samples standard(2049 * ch);
+                for (size_t f = 0; f < frames; f += 2049) {
+                    enc.encodeBlock(&in[f * ch], 2049, block.data());
+                    ASSERT_TRUE(
+                        pw::decodeImaBlock(block.data(), enc.blockAlign(), ch, standard.data()).ok);
+                    ASSERT_EQ(gameDecodeBlock(block.data(), ch), standard)
+                        << name << ", " << ch << " ch, beam " << set.beamWidth << ", block "
+                        << f / 2049;
+                }
+            }
+    }
 }
 
 namespace {
