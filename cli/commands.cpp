@@ -192,8 +192,9 @@ void setupHash(CLI::App& app, const Console& console, int& exitCode) {
     CLI::App* cmd = app.add_subcommand("hash", "Print the sample id of each name");
     cmd->footer(
         "The id by which the game finds a sound: the CRC-32 of the name with A-Z\n"
-        "lower-cased. Give the sample name, the CAU file's name without \".cau\".\n\n"
-        "  packwright hash missing Door_Open");
+        "lower-cased and '\\' taken as '/'. Give the sample name, the CAU file's\n"
+        "name without \".cau\".\n\n"
+        "  packwright hash missing Door_Open 'Sounds\\Door'");
     cmd->add_option("NAME", opt->names, "Sample names")->required();
     cmd->callback([opt, &console, &exitCode] { exitCode = runHash(*opt, console); });
 }

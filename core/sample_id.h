@@ -1,6 +1,6 @@
 // SampleId: the CRC-32 (zlib / PNG / IEEE 802.3) of a sample name with only the
-// ASCII letters A-Z lower-cased. The archive stores nothing else by which the
-// game finds a sound, so it must be bit-exact.
+// ASCII letters A-Z lower-cased and '\' taken as '/'. The archive stores nothing
+// else by which the game finds a sound, so it must be bit-exact.
 #pragma once
 
 #include <array>
@@ -37,6 +37,7 @@ constexpr SampleId computeSampleId(std::string_view name) {
     for (char ch : name) {
         uint8_t b = static_cast<uint8_t>(ch);
         if (b >= 'A' && b <= 'Z') b = static_cast<uint8_t>(b + 0x20);
+        if (b == '\\') b = '/';  // the game spells paths either way and hashes them alike
         reg = kCrcTable[(reg ^ b) & 0xFF] ^ (reg >> 8);
     }
     return reg ^ 0xFFFFFFFFu;
@@ -46,5 +47,6 @@ constexpr SampleId computeSampleId(std::string_view name) {
 static_assert(kCrcTable[1] == 0x77073096u && kCrcTable[255] == 0x2D02EF8Du);
 static_assert(crc32("123456789") == 0xCBF43926u);
 static_assert(computeSampleId("missing") == 0xF0A07BD9u);
+static_assert(computeSampleId("Sounds\\Door") == crc32("sounds/door"));
 
 }  // namespace pw

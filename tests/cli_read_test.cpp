@@ -311,9 +311,10 @@ TEST(CliRead, InfoAndHash) {
     fx::writeFile(tmp / "junk.bin", fx::pattern(100));
     EXPECT_EQ(packwright(tmp, "info junk.bin").code, 1);
 
-    r = packwright(tmp, "hash missing MISSING Door_Open");
+    r = packwright(tmp, "hash missing MISSING Door_Open 'Sounds\\Door' sounds/door");
     EXPECT_EQ(r.out, "F0A07BD9  missing\nF0A07BD9  MISSING\n" +
-                         pw::sampleIdHex(pw::computeSampleId("door_open")) + "  Door_Open\n");
+                         pw::sampleIdHex(pw::computeSampleId("door_open")) +
+                         "  Door_Open\n4981CA8D  Sounds\\Door\n4981CA8D  sounds/door\n");
     for (const char* cmd : {"list", "verify", "extract", "info", "cau2wav", "hash"})
         EXPECT_EQ(packwright(tmp, std::string(cmd) + " --help").code, 0) << cmd;
 }

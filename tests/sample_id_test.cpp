@@ -11,8 +11,15 @@ namespace {
 
 TEST(SampleId, KnownValues) {
     const std::pair<std::string, uint32_t> cases[] = {
-        {"missing", 0xF0A07BD9u}, {"Missing", 0xF0A07BD9u}, {"MISSING", 0xF0A07BD9u}, {"", 0u},
+        {"missing", 0xF0A07BD9u},
+        {"Missing", 0xF0A07BD9u},
+        {"MISSING", 0xF0A07BD9u},
+        {"", 0u},
         {"a", 0xE8B7BE43u},  // standard CRC-32 of "a"
+        // The game takes '\' as '/': both spellings of a path are one sound.
+        {"sounds/door", 0x4981CA8Du},
+        {"Sounds\\Door", 0x4981CA8Du},
+        {"\\", 0x79D3D2D4u},
     };
     for (const auto& [name, id] : cases) EXPECT_EQ(pw::computeSampleId(name), id) << name;
     EXPECT_EQ(pw::crc32("123456789"), 0xCBF43926u);
