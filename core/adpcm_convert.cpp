@@ -1,40 +1,20 @@
-// The IMA ADPCM WAV file written here, 60 bytes of header then the blocks:
-//
-//   offset 0   4  "RIFF"
-//   offset 4   4  RIFF size: file length - 8
-//   offset 8   4  "WAVE"
-//   offset 12  4  "fmt "
-//   offset 16  4  format chunk size, 20
-//   offset 20  2  format tag, 0x11 (IMA ADPCM)
-//   offset 22  2  channels, 1 or 2
-//   offset 24  4  sample rate
-//   offset 28  4  bytes per second: rate x block alignment / 2049, rounded
-//   offset 32  2  block alignment, 1028 mono or 2056 stereo
-//   offset 34  2  bits per sample, 4
-//   offset 36  2  extra size, 2
-//   offset 38  2  samples per block, 2049
-//   offset 40  4  "fact"
-//   offset 44  4  fact chunk size, 4
-//   offset 48  4  frames: the input's, not the padded blocks'
-//   offset 52  4  "data"
-//   offset 56  4  data size: blocks x block alignment
-//   offset 60     the blocks
+// PCM WAV files encoded as IMA ADPCM in the game's block sizes. The WAV file
+// written is the 60-byte-header layout of wav_writer.cpp, its fact chunk
+// counting the input's frames, not the padded blocks'.
 #include "adpcm_convert.h"
 
 #include <algorithm>
-#include <array>
-#include <cstring>
 #include <vector>
 
 #include "bytes.h"
 #include "ima_adpcm.h"
+#include "wav_writer.h"
 
 namespace pw {
 
 namespace {
 
 constexpr uint16_t kWavFormatPcm = 1;
-constexpr size_t kImaWavHeaderSize = 60;
 constexpr const char* kAccepted = "IMA ADPCM encoding takes 8- or 16-bit PCM, mono or stereo";
 
 AdpcmPlan refuse(std::string what) {
@@ -54,31 +34,6 @@ std::string formatName(uint16_t tag) {
         default:
             return "format tag " + std::to_string(tag);
     }
-}
-
-std::array<uint8_t, kImaWavHeaderSize> imaWavHeader(const AdpcmPlan& plan) {
-    std::array<uint8_t, kImaWavHeaderSize> h{};
-    std::memcpy(&h[0], "RIFF", 4);
-    writeU32le(&h[4], static_cast<uint32_t>(kImaWavHeaderSize - 8 + plan.dataSize));
-    std::memcpy(&h[8], "WAVEfmt ", 8);
-    writeU32le(&h[16], 20);
-    writeU16le(&h[20], kWavFormatImaAdpcm);
-    writeU16le(&h[22], static_cast<uint16_t>(plan.channels));
-    writeU32le(&h[24], plan.sampleRate);
-    uint64_t byteRate =
-        (uint64_t{plan.sampleRate} * plan.blockAlign + kImaGameSamplesPerBlock / 2) /
-        kImaGameSamplesPerBlock;
-    writeU32le(&h[28], static_cast<uint32_t>(byteRate));
-    writeU16le(&h[32], static_cast<uint16_t>(plan.blockAlign));
-    writeU16le(&h[34], 4);
-    writeU16le(&h[36], 2);
-    writeU16le(&h[38], kImaGameSamplesPerBlock);
-    std::memcpy(&h[40], "fact", 4);
-    writeU32le(&h[44], 4);
-    writeU32le(&h[48], plan.frames);
-    std::memcpy(&h[52], "data", 4);
-    writeU32le(&h[56], plan.dataSize);
-    return h;
 }
 
 }  // namespace
@@ -165,7 +120,14 @@ AdpcmWavResult convertWavToImaWav(const std::string& wavPath, const std::string&
     if (r.status = wav.open(wavPath); !r.status.ok()) return r;
     AtomicOutFile out;
     if (r.status = out.open(outPath); !r.status.ok()) return r;
-    auto header = imaWavHeader(r.plan);
+    ImaWavLayout layout;
+    layout.channels = r.plan.channels;
+    layout.sampleRate = r.plan.sampleRate;
+    layout.blockAlign = r.plan.blockAlign;
+    layout.samplesPerBlock = kImaGameSamplesPerBlock;
+    layout.frames = r.plan.frames;
+    layout.dataSize = r.plan.dataSize;
+    const std::vector<uint8_t> header = imaWavHeader(layout);
     if (r.status = out.write(header.data(), header.size()); !r.status.ok()) return r;
     if (r.status = writeImaAdpcmData(wav, r.plan, out); !r.status.ok()) return r;
     r.status = out.commit();

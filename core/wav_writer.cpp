@@ -8,7 +8,8 @@
 //   20  tag 1                        20  tag 0x11
 //   22  channels                     22  channels
 //   24  sample rate                  24  sample rate
-//   28  byte rate                    28  byte rate = rate x block / samples per block
+//   28  byte rate                    28  byte rate = rate x block / samples per block,
+//                                        rounded down as readers compute it
 //   32  block align = ch x bits / 8  32  block alignment (from the CAU)
 //   34  bits per sample              34  bits per sample, 4
 //   36  "data", data size            36  extra size 2, samples per block
@@ -26,6 +27,7 @@
 #include "bytes.h"
 #include "cau_reader.h"
 #include "file_io.h"
+#include "ima_adpcm.h"
 
 namespace pw {
 
@@ -47,6 +49,30 @@ void putU32(std::vector<uint8_t>& b, uint32_t v) {
 WavHeader refuse(std::string why) { return WavHeader{std::move(why), {}}; }
 }  // namespace
 
+std::vector<uint8_t> imaWavHeader(const ImaWavLayout& l) {
+    std::vector<uint8_t> b;
+    b.reserve(60);
+    putTag(b, "RIFF");
+    putU32(b, 52 + l.dataSize + (l.dataSize & 1u));
+    putTag(b, "WAVE");
+    putTag(b, "fmt ");
+    putU32(b, 20);
+    putU16(b, kWavFormatImaAdpcm);
+    putU16(b, static_cast<uint16_t>(l.channels));
+    putU32(b, l.sampleRate);
+    putU32(b, static_cast<uint32_t>(uint64_t{l.sampleRate} * l.blockAlign / l.samplesPerBlock));
+    putU16(b, static_cast<uint16_t>(l.blockAlign));
+    putU16(b, 4);
+    putU16(b, 2);
+    putU16(b, static_cast<uint16_t>(l.samplesPerBlock));
+    putTag(b, "fact");
+    putU32(b, 4);
+    putU32(b, l.frames);
+    putTag(b, "data");
+    putU32(b, l.dataSize);
+    return b;
+}
+
 WavHeader wavHeaderForCau(const CauHeader& cau) {
     const uint32_t ch = cau.channels;
     if (cau.codec > 1) return refuse("codec " + num(cau.codec) + " is neither PCM nor IMA ADPCM");
@@ -58,6 +84,25 @@ WavHeader wavHeaderForCau(const CauHeader& cau) {
         return refuse(num(cau.dataSize) + " data bytes do not fit in a WAV file");
     const uint32_t riffSize = static_cast<uint32_t>(headerLength - 8 + cau.dataSize + pad);
 
+    if (cau.codec == 1) {
+        // Each block starts with a 4-byte header per channel; the rest holds
+        // two samples per byte.
+        if (cau.blockAlign <= 4 * ch || cau.blockAlign > 0xFFFF)
+            return refuse("block alignment " + num(cau.blockAlign) + " cannot hold IMA ADPCM for " +
+                          num(ch) + " channels");
+        ImaWavLayout l;
+        l.channels = ch;
+        l.sampleRate = cau.sampleRate;
+        l.blockAlign = cau.blockAlign;
+        l.samplesPerBlock = (cau.blockAlign - 4 * ch) * 2 / ch + 1;
+        // The CAU field is the decoded length in bytes of 16-bit samples.
+        l.frames = cau.sampleCount / (2 * ch);
+        l.dataSize = cau.dataSize;
+        return WavHeader{{}, imaWavHeader(l)};
+    }
+
+    if (cau.bitsPerSample == 0 || cau.bitsPerSample % 8 != 0)
+        return refuse(num(cau.bitsPerSample) + " bits per sample is not a whole byte count");
     WavHeader out;
     std::vector<uint8_t>& b = out.bytes;
     b.reserve(headerLength);
@@ -65,40 +110,15 @@ WavHeader wavHeaderForCau(const CauHeader& cau) {
     putU32(b, riffSize);
     putTag(b, "WAVE");
     putTag(b, "fmt ");
-    if (cau.codec == 0) {
-        if (cau.bitsPerSample == 0 || cau.bitsPerSample % 8 != 0)
-            return refuse(num(cau.bitsPerSample) + " bits per sample is not a whole byte count");
-        const uint32_t blockAlign = ch * (cau.bitsPerSample / 8u);
-        putU32(b, 16);
-        putU16(b, 1);
-        putU16(b, static_cast<uint16_t>(ch));
-        putU32(b, cau.sampleRate);
-        putU32(b, static_cast<uint32_t>(
-                      std::min<uint64_t>(uint64_t{cau.sampleRate} * blockAlign, 0xFFFFFFFFu)));
-        putU16(b, static_cast<uint16_t>(blockAlign));
-        putU16(b, cau.bitsPerSample);
-    } else {
-        // Each block starts with a 4-byte header per channel; the rest holds
-        // two samples per byte.
-        if (cau.blockAlign <= 4 * ch || cau.blockAlign > 0xFFFF)
-            return refuse("block alignment " + num(cau.blockAlign) + " cannot hold IMA ADPCM for " +
-                          num(ch) + " channels");
-        const uint32_t samplesPerBlock = (cau.blockAlign - 4 * ch) * 2 / ch + 1;
-        putU32(b, 20);
-        putU16(b, 0x11);
-        putU16(b, static_cast<uint16_t>(ch));
-        putU32(b, cau.sampleRate);
-        putU32(b,
-               static_cast<uint32_t>(uint64_t{cau.sampleRate} * cau.blockAlign / samplesPerBlock));
-        putU16(b, static_cast<uint16_t>(cau.blockAlign));
-        putU16(b, 4);
-        putU16(b, 2);
-        putU16(b, static_cast<uint16_t>(samplesPerBlock));
-        putTag(b, "fact");
-        putU32(b, 4);
-        // The CAU field is the decoded length in bytes of 16-bit samples.
-        putU32(b, cau.sampleCount / (2 * ch));
-    }
+    const uint32_t blockAlign = ch * (cau.bitsPerSample / 8u);
+    putU32(b, 16);
+    putU16(b, 1);
+    putU16(b, static_cast<uint16_t>(ch));
+    putU32(b, cau.sampleRate);
+    putU32(b, static_cast<uint32_t>(
+                  std::min<uint64_t>(uint64_t{cau.sampleRate} * blockAlign, 0xFFFFFFFFu)));
+    putU16(b, static_cast<uint16_t>(blockAlign));
+    putU16(b, cau.bitsPerSample);
     putTag(b, "data");
     putU32(b, cau.dataSize);
     return out;

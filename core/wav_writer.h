@@ -17,6 +17,20 @@ struct WavHeader {
     bool ok() const { return error.empty(); }
 };
 
+// What the 60-byte IMA ADPCM header says about the blocks that follow it.
+struct ImaWavLayout {
+    unsigned channels = 0;
+    uint32_t sampleRate = 0;
+    uint32_t blockAlign = 0;
+    uint32_t samplesPerBlock = 0;
+    uint32_t frames = 0;    // the fact chunk's count
+    uint32_t dataSize = 0;  // bytes of blocks, without the pad byte
+};
+
+// The IMA ADPCM WAV header for `layout`; its RIFF size counts the pad byte
+// of an odd data size, and must fit in 32 bits.
+std::vector<uint8_t> imaWavHeader(const ImaWavLayout& layout);
+
 // The WAV header for a sound with this CAU header. `dataSize` bytes of data
 // follow it, then a pad byte when `dataSize` is odd.
 WavHeader wavHeaderForCau(const CauHeader& cau);

@@ -12,6 +12,7 @@
 #include "cau_format.h"
 #include "convert.h"
 #include "fixtures.h"
+#include "wav_writer.h"
 
 using fx::Bytes;
 
@@ -403,7 +404,7 @@ TEST(AdpcmConvert, ImaWavHasTheCanonicalHeader) {
     EXPECT_EQ(pw::readU16le(&out[20]), 0x11);
     EXPECT_EQ(pw::readU16le(&out[22]), 2);
     EXPECT_EQ(fx::u32At(out, 24), 22050u);
-    EXPECT_EQ(fx::u32At(out, 28), 22125u);  // 22050 x 2056 / 2049, rounded
+    EXPECT_EQ(fx::u32At(out, 28), 22125u);  // 22050 x 2056 / 2049, rounded down
     EXPECT_EQ(pw::readU16le(&out[32]), 2056);
     EXPECT_EQ(pw::readU16le(&out[34]), 4);
     EXPECT_EQ(pw::readU16le(&out[36]), 2);
@@ -418,4 +419,23 @@ TEST(AdpcmConvert, ImaWavHasTheCanonicalHeader) {
     EXPECT_EQ(p.kind, pw::WavKind::ImaAdpcm);
     EXPECT_EQ(p.sampleCount, 2059u);
     EXPECT_GE(snrDb(in, decodeAll(&out[60], 2 * 2056, 2, 2059)), 25);
+}
+
+TEST(AdpcmConvert, AdpcmAndCau2WavWriteTheSameHeader) {
+    fx::TempDir tmp;
+    // Mono 22050 Hz is where the rounding shows: 22050 x 1028 / 2049 is
+    // 11062.96, and readers take the byte rate rounded down.
+    for (uint16_t ch : {uint16_t{1}, uint16_t{2}}) {
+        Samples in = sine(3000, ch, 300);
+        fx::writeFile(tmp / "in.wav", fx::pcmWav(pcmBytes(in), ch));
+        ASSERT_TRUE(pw::convertWavToImaWav((tmp / "in.wav").string(), (tmp / "ima.wav").string())
+                        .status.ok());
+        ConvertedCau c = convertAdpcm(tmp, fx::pcmWav(pcmBytes(in), ch));
+        ASSERT_TRUE(c.result.written());
+        pw::WavHeader back = pw::wavHeaderForCau(pw::decodeCauHeader(c.bytes.data()));
+        ASSERT_TRUE(back.ok()) << back.error;
+        Bytes ima = fx::readFile(tmp / "ima.wav");
+        EXPECT_EQ(Bytes(ima.begin(), ima.begin() + 60), back.bytes) << ch;
+        EXPECT_EQ(fx::u32At(ima, 28), ch == 1 ? 11062u : 22125u);
+    }
 }
