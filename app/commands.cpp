@@ -39,7 +39,7 @@ std::string runDirToCaus(HWND window, AppState& state) {
     std::optional<std::string> path = openWavDirectoryDialog(window);
     if (!path) return {};
     state.wavDirChosen = 1;
-    return dirFailures(convertWavDirectory(dirOf(*path), state));
+    return dirFailures(convertWavDirectory(dirOf(*path)));
 }
 
 void chooseCauDirectory(AppState& state) {

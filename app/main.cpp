@@ -1,6 +1,7 @@
 // Entry point of the window program.
 #include <windows.h>
 
+#include "paths.h"
 #include "platform.h"
 #include "window.h"
 
@@ -12,7 +13,9 @@ void showStartupError(const char* text) {
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     pw::Shell shell;
-    pw::setStartupPaths(shell.state, pw::executablePath());
+    const std::string exe = pw::executablePath();
+    shell.state.programDir = pw::dirOf(exe);
+    shell.state.placeholderPath = pw::placeholderPathFor(exe);
 
     WNDCLASSEXA wc = {};
     wc.cbSize = sizeof wc;

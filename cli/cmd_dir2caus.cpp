@@ -16,11 +16,10 @@ int runDir2Caus(const Dir2CausOptions& opt, const Console& console) {
         return kExitFailed;
     }
     const std::string dir = pw::withTrailingSeparator(opt.dir);
-    pw::AppState state;
     pw::DirConversionSummary summary;
     {
         Progress progress(console, "converting");
-        summary = pw::convertWavDirectory(dir, state, std::ref(progress), {opt.adpcm});
+        summary = pw::convertWavDirectory(dir, std::ref(progress), {opt.adpcm});
     }
     if (!summary.listing.ok()) {
         console.error(summary.listing.error);

@@ -23,7 +23,7 @@ int runPack(const PackOptions& opt, const Console& console) {
     }
     const std::string dir = pw::withTrailingSeparator(opt.dir);
     std::string placeholder = opt.placeholder;
-    if (placeholder.empty()) placeholder = pw::dirOf(pw::executablePath()) + "missing.cau";
+    if (placeholder.empty()) placeholder = pw::placeholderPathFor(pw::executablePath());
     if (!std::filesystem::is_regular_file(placeholder, ec) ||
         std::filesystem::file_size(placeholder, ec) < 36)
         console.warning(placeholder +

@@ -82,10 +82,6 @@ ConvertResult convertWavToCau(const std::string& wavPath, const std::string& cau
     return r;
 }
 
-ConvertResult convertWavFile(const std::string& wavPath, const std::string& cauPath) {
-    return convertWavToCau(wavPath, cauPath);
-}
-
 ConvertResult convertSingleWav(const std::string& wavPath, std::string_view captionText,
                                size_t captionLength) {
     return convertWavToCau(wavPath, cauPathForWav(wavPath),
@@ -108,19 +104,15 @@ size_t DirConversionSummary::failed() const {
                                              [](const auto& f) { return !f.result.status.ok(); }));
 }
 
-DirConversionSummary convertWavDirectory(const std::string& dir, AppState& state,
-                                         const ProgressFn& progress,
+DirConversionSummary convertWavDirectory(const std::string& dir, const ProgressFn& progress,
                                          const ConvertOptions& options) {
     DirConversionSummary summary;
     std::vector<std::string> names = listMatching(dir, "wav", summary.listing);
     summary.files.reserve(names.size());
     for (size_t i = 0; i < names.size(); ++i) {
-        state.sourceWavPath = dir + names[i];
-        state.targetCauPath = dir + dirCauNameFor(names[i]);
         summary.files.push_back(
-            {names[i], convertWavToCau(state.sourceWavPath, state.targetCauPath, {}, options)});
-        state.sourceWavPath.clear();
-        state.targetCauPath.clear();
+            {names[i],
+             convertWavToCau(dir + names[i], dir + dirCauNameFor(names[i]), {}, options)});
         if (progress) progress(i + 1, names.size());
     }
     return summary;

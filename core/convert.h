@@ -3,12 +3,11 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "app_state.h"
+#include "progress.h"
 #include "status.h"
 #include "wav_probe.h"
 
@@ -38,9 +37,6 @@ struct ConvertOptions {
 ConvertResult convertWavToCau(const std::string& wavPath, const std::string& cauPath,
                               std::string_view caption = {}, const ConvertOptions& options = {});
 
-// The plain conversion that the directory run uses for every file.
-ConvertResult convertWavFile(const std::string& wavPath, const std::string& cauPath);
-
 // The single-file conversion: the CAU goes beside the WAV (cauPathForWav),
 // with the first `captionLength` bytes of `captionText` as its caption.
 ConvertResult convertSingleWav(const std::string& wavPath, std::string_view captionText,
@@ -60,13 +56,10 @@ struct DirConversionSummary {
     size_t failed() const;   // unreadable or unwritable
 };
 
-using ProgressFn = std::function<void(size_t done, size_t total)>;
-
 // Converts every entry of `dir` whose name ends in "wav" (any case) into the
 // same name with "cau" in place of those letters. Rejected files are skipped
 // and the run goes on; each file's outcome is in the summary.
-DirConversionSummary convertWavDirectory(const std::string& dir, AppState& state,
-                                         const ProgressFn& progress = {},
+DirConversionSummary convertWavDirectory(const std::string& dir, const ProgressFn& progress = {},
                                          const ConvertOptions& options = {});
 
 }  // namespace pw

@@ -17,6 +17,10 @@ std::string dirOf(std::string_view path) {
     return i == std::string_view::npos ? std::string() : std::string(path.substr(0, i + 1));
 }
 
+std::string placeholderPathFor(std::string_view executablePath) {
+    return dirOf(executablePath) + "missing.cau";
+}
+
 std::string fileNameOf(std::string_view path) {
     size_t i = lastSeparator(path);
     return std::string(i == std::string_view::npos ? path : path.substr(i + 1));

@@ -31,6 +31,10 @@ std::string cauPathForWav(std::string_view wavPath);
 // characters replaced by "cau" (doorwav gives doorcau).
 std::string dirCauNameFor(std::string_view wavName);
 
+// The placeholder file read by the archive build: missing.cau beside the
+// program whose full path is given.
+std::string placeholderPathFor(std::string_view executablePath);
+
 // Base name of an archive for its listing: the name less its last four
 // characters, or the whole name when it is shorter than that.
 std::string tpaBaseNameOf(std::string_view tpaFileName);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "convert.h"  // ProgressFn
+#include "progress.h"
 #include "status.h"
 
 namespace pw {

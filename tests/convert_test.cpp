@@ -15,7 +15,7 @@ Bytes concat(Bytes a, const Bytes& b) {
     return a;
 }
 
-TEST(ConvertWavFile, WritesHeaderThenTheDataUnchanged) {
+TEST(ConvertWavToCau, WritesHeaderThenTheDataUnchanged) {
     struct Case {
         const char* name;
         Bytes wav;
@@ -34,7 +34,7 @@ TEST(ConvertWavFile, WritesHeaderThenTheDataUnchanged) {
         fx::TempDir tmp;
         fx::writeFile(tmp / "in.wav", c.wav);
         pw::ConvertResult r =
-            pw::convertWavFile((tmp / "in.wav").string(), (tmp / "out.cau").string());
+            pw::convertWavToCau((tmp / "in.wav").string(), (tmp / "out.cau").string());
         ASSERT_TRUE(r.written()) << c.name << ": " << r.status.error;
         Bytes cau = fx::readFile(tmp / "out.cau");
         ASSERT_EQ(cau.size(), 36 + c.data.size()) << c.name;
@@ -51,20 +51,20 @@ TEST(ConvertWavFile, WritesHeaderThenTheDataUnchanged) {
     }
 }
 
-TEST(ConvertWavFile, DataCutShortIsWhatTheHeaderSays) {
+TEST(ConvertWavToCau, DataCutShortIsWhatTheHeaderSays) {
     fx::TempDir tmp;
     Bytes wav = fx::pcmWav(fx::pattern(100));
     wav[40] = wav[41] = wav[42] = wav[43] = 0xFF;  // a streamed file's data size
     fx::writeFile(tmp / "in.wav", wav);
     ASSERT_TRUE(
-        pw::convertWavFile((tmp / "in.wav").string(), (tmp / "out.cau").string()).written());
+        pw::convertWavToCau((tmp / "in.wav").string(), (tmp / "out.cau").string()).written());
     Bytes cau = fx::readFile(tmp / "out.cau");
     EXPECT_EQ(cau.size(), 136u);
     EXPECT_EQ(pw::decodeCauHeader(cau.data()).dataSize, 100u);
     EXPECT_EQ(pw::decodeCauHeader(cau.data()).sampleCount, 100u);
 }
 
-TEST(ConvertWavFile, RejectedOrUnreadableLeavesTheOldFile) {
+TEST(ConvertWavToCau, RejectedOrUnreadableLeavesTheOldFile) {
     fx::TempDir tmp;
     std::filesystem::create_directory(tmp / "dir.wav");
     fx::writeFile(tmp / "bad.wav", fx::imaWav(fx::pattern(512), 1017, 512));
@@ -80,7 +80,8 @@ TEST(ConvertWavFile, RejectedOrUnreadableLeavesTheOldFile) {
     };
     for (const auto& [name, kind, unreadable] : cases) {
         fx::writeFile(tmp / "old.cau", fx::pattern(9));
-        pw::ConvertResult r = pw::convertWavFile((tmp / name).string(), (tmp / "old.cau").string());
+        pw::ConvertResult r =
+            pw::convertWavToCau((tmp / name).string(), (tmp / "old.cau").string());
         EXPECT_FALSE(r.written()) << name;
         EXPECT_EQ(r.kind, kind) << name;
         EXPECT_EQ(!r.status.ok(), unreadable) << name;
@@ -89,24 +90,25 @@ TEST(ConvertWavFile, RejectedOrUnreadableLeavesTheOldFile) {
     EXPECT_EQ(tmp.names(), (std::vector<std::string>{"bad.wav", "dir.wav", "odd.wav", "old.cau"}));
 }
 
-TEST(ConvertWavFile, ReplacesAnExistingFile) {
+TEST(ConvertWavToCau, ReplacesAnExistingFile) {
     fx::TempDir tmp;
     fx::writeFile(tmp / "in.wav", fx::pcmWav(fx::pattern(8)));
     fx::writeFile(tmp / "out.cau", fx::pattern(1000));
     ASSERT_TRUE(
-        pw::convertWavFile((tmp / "in.wav").string(), (tmp / "out.cau").string()).written());
+        pw::convertWavToCau((tmp / "in.wav").string(), (tmp / "out.cau").string()).written());
     EXPECT_EQ(fx::readFile(tmp / "out.cau").size(), 44u);
 }
 
-TEST(ConvertWavFile, UnwritableTargetIsAFailureWithAReason) {
+TEST(ConvertWavToCau, UnwritableTargetIsAFailureWithAReason) {
     fx::TempDir tmp;
     fx::writeFile(tmp / "in.wav", fx::pcmWav(fx::pattern(8)));
     std::filesystem::create_directory(tmp / "out.cau");
-    pw::ConvertResult r = pw::convertWavFile((tmp / "in.wav").string(), (tmp / "out.cau").string());
+    pw::ConvertResult r =
+        pw::convertWavToCau((tmp / "in.wav").string(), (tmp / "out.cau").string());
     EXPECT_FALSE(r.written());
     EXPECT_EQ(r.kind, WavKind::Pcm);
     EXPECT_NE(r.status.error.find("out.cau"), std::string::npos) << r.status.error;
-    r = pw::convertWavFile((tmp / "in.wav").string(), (tmp / "no" / "such" / "out.cau").string());
+    r = pw::convertWavToCau((tmp / "in.wav").string(), (tmp / "no" / "such" / "out.cau").string());
     EXPECT_FALSE(r.written());
     EXPECT_FALSE(r.status.ok());
 }
@@ -162,19 +164,14 @@ TEST(ConvertWavDirectory, ConvertsSkipsAndNamesEachFile) {
     fx::writeFile(tmp / "bang.cau", fx::pattern(99));  // replaced
     std::filesystem::create_directory(tmp / "sub.wav");
 
-    pw::AppState state;
-    state.captionText = "never used";
-    state.captionLength = 10;
     std::vector<size_t> ticks;
     pw::DirConversionSummary s = pw::convertWavDirectory(
-        tmp.dir(), state, [&](size_t done, size_t total) { ticks.push_back(done * 100 + total); });
+        tmp.dir(), [&](size_t done, size_t total) { ticks.push_back(done * 100 + total); });
     EXPECT_TRUE(s.listing.ok());
     EXPECT_EQ(s.converted(), 3u);
     EXPECT_EQ(s.skipped(), 1u);
     EXPECT_EQ(s.failed(), 1u);
     EXPECT_EQ(ticks.size(), 5u);
-    EXPECT_TRUE(state.sourceWavPath.empty());
-    EXPECT_TRUE(state.targetCauPath.empty());
     EXPECT_EQ(tmp.names(),
               (std::vector<std::string>{"bang.WAV", "bang.cau", "door.cau", "door.wav", "doorcau",
                                         "doorwav", "notes.txt", "odd.wav", "sub.wav"}));
@@ -184,11 +181,10 @@ TEST(ConvertWavDirectory, ConvertsSkipsAndNamesEachFile) {
 
 TEST(ConvertWavDirectory, EmptyOrMissingFolder) {
     fx::TempDir tmp;
-    pw::AppState state;
-    pw::DirConversionSummary s = pw::convertWavDirectory(tmp.dir(), state);
+    pw::DirConversionSummary s = pw::convertWavDirectory(tmp.dir());
     EXPECT_TRUE(s.listing.ok());
     EXPECT_TRUE(s.files.empty());
-    s = pw::convertWavDirectory(tmp.dir() + "nope/", state);
+    s = pw::convertWavDirectory(tmp.dir() + "nope/");
     EXPECT_FALSE(s.listing.ok());
 }
 

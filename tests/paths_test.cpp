@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app_state.h"
-
 namespace {
 
 TEST(Paths, CauPathForWav) {
@@ -27,17 +25,15 @@ TEST(Paths, DirectoryTargetReplacesTheLastThreeCharacters) {
     for (const auto& [wav, cau] : cases) EXPECT_EQ(pw::dirCauNameFor(wav), cau) << wav;
 }
 
-TEST(Paths, StartupPaths) {
+TEST(Paths, ProgramDirAndPlaceholder) {
     const std::tuple<std::string, std::string, std::string> cases[] = {
         {"C:\\Games\\pw\\packwright.exe", "C:\\Games\\pw\\", "C:\\Games\\pw\\missing.cau"},
         {"C:\\packwright.exe", "C:\\", "C:\\missing.cau"},  // started from a root folder
         {"packwright.exe", "", "missing.cau"},              // no separator at all
     };
     for (const auto& [exe, dir, placeholder] : cases) {
-        pw::AppState s;
-        pw::setStartupPaths(s, exe);
-        EXPECT_EQ(s.programDir, dir);
-        EXPECT_EQ(s.placeholderPath, placeholder);
+        EXPECT_EQ(pw::dirOf(exe), dir);
+        EXPECT_EQ(pw::placeholderPathFor(exe), placeholder);
     }
 }
 

@@ -14,8 +14,6 @@ struct AppState {
     std::string cauDir;           // directory of the CAU files of the last build
     std::string tpaFileName;      // archive name without directory
     std::string tpaBaseName;      // tpaFileName less its extension
-    std::string sourceWavPath;    // the WAV being converted by the directory run
-    std::string targetCauPath;    // and its CAU file
 
     // Caption, copied from the text box before each single conversion
     std::string captionText;
@@ -28,8 +26,5 @@ struct AppState {
     int wavChosen = 0;
     int wavDirChosen = 0;
 };
-
-// programDir and placeholderPath from the executable's full path.
-void setStartupPaths(AppState& state, const std::string& executablePath);
 
 }  // namespace pw
