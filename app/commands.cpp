@@ -68,6 +68,9 @@ std::string selectDirCommand(AppState& state) {
         buildTpaArchive(state.cauDir, state.tpaFileName, state.tpaBaseName, state.placeholderPath);
     state.buildCancelled = result.outcome == BuildOutcome::Built ? 0 : 1;
     if (result.outcome != BuildOutcome::Failed) return {};
+    if (result.archiveReplaced)
+        return "The tpa file " + state.cauDir + state.tpaFileName +
+               " was built, but its listing was not.\r\n\r\n" + result.reason;
     return "The tpa file " + state.cauDir + state.tpaFileName + " was not built.\r\n\r\n" +
            result.reason;
 }

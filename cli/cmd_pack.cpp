@@ -58,7 +58,10 @@ int runPack(const PackOptions& opt, const Console& console) {
         case pw::BuildOutcome::Failed:
             break;
     }
-    console.error("pack failed, nothing was changed: " + r.reason);
+    if (r.archiveReplaced)
+        console.error("pack: " + dir + fileName + ": " + r.reason);
+    else
+        console.error("pack failed, nothing was changed: " + r.reason);
     return kExitFailed;
 }
 

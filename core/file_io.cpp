@@ -91,6 +91,13 @@ Status InFile::seek(uint64_t offset) {
 Status AtomicOutFile::open(const std::string& targetPath) {
     abandon();
     target_ = targetPath;
+    if (fileNameOf(targetPath).size() > kMaxFileNameBytes)
+        return Status::failure(targetPath + ": file name too long (" +
+                               std::to_string(fileNameOf(targetPath).size()) + " bytes; at most " +
+                               std::to_string(kMaxFileNameBytes) + ")");
+    std::error_code ec;
+    if (std::filesystem::is_directory(targetPath, ec))
+        return Status::failure(targetPath + ": is a folder, so no file can replace it");
     for (int attempt = 0; attempt < 8 && !file_; ++attempt) {
         tempPath_ = tempNameFor(targetPath);
 #if defined(_WIN32)
@@ -134,7 +141,8 @@ Status AtomicOutFile::seek(uint64_t offset) {
     return Status::success();
 }
 
-Status AtomicOutFile::commit() {
+Status AtomicOutFile::finish() {
+    if (finished_) return Status::success();
     if (!file_) return Status::failure(target_ + ": not open");
     bool flushed = std::fflush(file_) == 0;
     int err = errno;
@@ -145,6 +153,13 @@ Status AtomicOutFile::commit() {
         errno = err;
         return failure("cannot write");
     }
+    finished_ = true;
+    return Status::success();
+}
+
+Status AtomicOutFile::commit() {
+    if (Status s = finish(); !s.ok()) return s;
+    finished_ = false;
     Status moved = replaceFile(tempPath_, target_);
     if (!moved.ok()) {
         abandon();
@@ -157,6 +172,7 @@ Status AtomicOutFile::commit() {
 void AtomicOutFile::abandon() {
     if (file_) std::fclose(file_);
     file_ = nullptr;
+    finished_ = false;
     if (!tempPath_.empty()) removeFile(tempPath_);
     tempPath_.clear();
 }

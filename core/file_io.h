@@ -57,11 +57,16 @@ public:
     AtomicOutFile& operator=(const AtomicOutFile&) = delete;
     ~AtomicOutFile() { abandon(); }
 
+    // Fails before anything is written when the target could never be
+    // replaced: a folder by that name, or a name too long for one file name.
     Status open(const std::string& targetPath);
     Status write(const void* src, size_t n);
     Status seek(uint64_t offset);
-    // Flushes, closes and renames over the target. After a failure nothing of
-    // this file remains and the target is as it was.
+    // Flushes and closes the temporary file, so that only the rename is left;
+    // callers that replace two files finish both before renaming either.
+    Status finish();
+    // Finishes if needed and renames over the target. After a failure nothing
+    // of this file remains and the target is as it was.
     Status commit();
     // Drops the temporary file; the target is not touched.
     void abandon();
@@ -73,9 +78,13 @@ private:
     Status failure(const std::string& what);
 
     std::FILE* file_ = nullptr;
+    bool finished_ = false;
     std::string target_;
     std::string tempPath_;
 };
+
+// The longest single file name the file systems we write to accept.
+constexpr size_t kMaxFileNameBytes = 255;
 
 // Appends the n bytes from `in`'s current position to `out`; when `in` ends
 // early the missing bytes are written as zeros so the output keeps the length

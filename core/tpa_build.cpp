@@ -36,6 +36,12 @@ CauHeaderBytes placeholderHeader(const std::string& placeholderPath) {
 
 char foldUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
+bool foldedEqual(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return foldUpper(x) == foldUpper(y);
+           });
+}
+
 // Appends one whole CAU file to the archive, keeping its first 36 bytes.
 Status appendCau(const std::string& path, AtomicOutFile& out, std::vector<uint8_t>& buffer,
                  TpaEntry& entry) {
@@ -85,6 +91,13 @@ BuildResult buildTpaArchiveFrom(const std::string& cauDir, const std::vector<std
         return r;
     }
 
+    // Writing over an input would put the archive where a sound was, and the
+    // next pack would take the archive for a sound.
+    for (const std::string& name : names)
+        if (foldedEqual(name, tpaFileName))
+            return failed(cauDir + tpaFileName + " is one of the CAU files being packed (" +
+                          cauDir + name + "); choose another archive name");
+
     // Sizes first, so an archive past what the u32 fields can describe fails
     // before anything is written.
     const uint64_t indexLength = tpaIndexLength(n);
@@ -108,6 +121,12 @@ BuildResult buildTpaArchiveFrom(const std::string& cauDir, const std::vector<std
     entries[0].fileSize = kPlaceholderSize;
     entries[0].cauHeader = placeholderHeader(placeholderPath);
 
+    // The listing's temporary file is made first, in the listing's folder, so
+    // that what could stop it (its name, a folder in its place) stops the
+    // build before anything large is written.
+    AtomicOutFile list;
+    if (Status s = list.open(cauDir + tpaBaseName + "_SampleIDs.txt"); !s.ok())
+        return failed(s.error);
     const std::string archivePath = cauDir + tpaFileName;
     AtomicOutFile archive;
     if (Status s = archive.open(archivePath); !s.ok()) return failed(s.error);
@@ -148,12 +167,19 @@ BuildResult buildTpaArchiveFrom(const std::string& cauDir, const std::vector<std
     if (Status s = archive.seek(0); !s.ok()) return failed(s.error);
     if (Status s = archive.write(index.data(), index.size()); !s.ok()) return failed(s.error);
 
-    AtomicOutFile list;
-    if (Status s = list.open(cauDir + tpaBaseName + "_SampleIDs.txt"); !s.ok())
-        return failed(s.error);
     if (Status s = list.write(listing.data(), listing.size()); !s.ok()) return failed(s.error);
+    // Both files complete on disk before either replaces anything; after the
+    // first rename, only the second can still fail.
+    if (Status s = archive.finish(); !s.ok()) return failed(s.error);
+    if (Status s = list.finish(); !s.ok()) return failed(s.error);
     if (Status s = archive.commit(); !s.ok()) return failed(s.error);
-    if (Status s = list.commit(); !s.ok()) return failed(s.error);
+    if (Status s = list.commit(); !s.ok()) {
+        BuildResult r = failed("archive replaced; listing not written: " + s.error);
+        r.archiveReplaced = true;
+        r.packed = n;
+        r.archiveLength = offset;
+        return r;
+    }
 
     BuildResult r;
     r.outcome = BuildOutcome::Built;

@@ -17,6 +17,9 @@ struct BuildResult {
     std::string reason;  // for Cancelled and Failed
     size_t packed = 0;   // CAU files in the archive, the placeholder not counted
     uint64_t archiveLength = 0;
+    // Failed after the new archive took the old one's place: only the listing
+    // keeps its previous contents.
+    bool archiveReplaced = false;
 };
 
 // Names of the entries of `cauDir` that end in ".cau", any case, platform order.
@@ -34,8 +37,10 @@ BuildResult buildTpaArchive(const std::string& cauDir, const std::string& tpaFil
 
 // Packs `names` (entries of `cauDir`) in the order given. The archive
 // (cauDir + tpaFileName) and the listing (cauDir + tpaBaseName +
-// "_SampleIDs.txt") appear only when both are complete; on any failure both
-// keep their previous contents.
+// "_SampleIDs.txt") replace the old ones only when both are complete; a
+// failure before that keeps both as they were, a failure of the last rename
+// sets archiveReplaced. An archive name that is one of `names` (letters
+// compared without case, as the disk may) is refused.
 BuildResult buildTpaArchiveFrom(const std::string& cauDir, const std::vector<std::string>& names,
                                 const std::string& tpaFileName, const std::string& tpaBaseName,
                                 const std::string& placeholderPath,

@@ -1,0 +1,97 @@
+// The command line against careless use and hostile files: outputs that
+// cannot all be written, outputs that are inputs, inputs that are not files
+// or are far larger than they honestly need to be.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+
+#include "fixtures.h"
+#include "run_cli.h"
+
+using fx::Bytes;
+using fx::contains;
+using fx::packwright;
+using fx::quote;
+using fx::RunResult;
+
+namespace {
+
+std::map<std::string, Bytes> snapshot(const std::filesystem::path& dir) {
+    std::map<std::string, Bytes> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+        std::string rel = std::filesystem::relative(e.path(), dir).string();
+        files[rel] = e.is_regular_file() ? fx::readFile(e.path()) : Bytes{'<', 'd', 'i', 'r', '>'};
+    }
+    return files;
+}
+
+// A folder of three small CAU files with an old archive and listing beside them.
+struct PackFolder {
+    fx::TempDir tmp;
+    explicit PackFolder(const std::string& archive = "x.tpa") {
+        std::filesystem::create_directory(tmp / "snd");
+        for (const char* n : {"a.cau", "b.cau", "c.cau"})
+            fx::writeFile(tmp / "snd" / n, fx::pattern(64));
+        fx::writeFile(tmp / "snd" / archive, fx::pattern(5));
+    }
+    std::filesystem::path operator/(const std::string& n) const { return tmp / "snd" / n; }
+};
+
+TEST(PackCommit, AFailureBeforeTheRenamesChangesNothing) {
+    const std::string longName = std::string(246, 'n') + ".tpa";  // its listing name is 260 bytes
+    struct Case {
+        const char* what;
+        std::string archive;
+        std::function<void(PackFolder&)> spoil;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"listing name taken by a folder", "x.tpa",
+         [](PackFolder& f) { std::filesystem::create_directory(f / "x_SampleIDs.txt"); },
+         "x_SampleIDs.txt: is a folder"},
+        {"listing name too long", longName, [](PackFolder&) {}, "name too long"},
+    };
+    for (const Case& c : cases) {
+        PackFolder f(c.archive);
+        c.spoil(f);
+        auto before = snapshot(f.tmp.path);
+        RunResult r = packwright(f.tmp, "pack snd " + quote(c.archive));
+        EXPECT_EQ(r.code, 1) << c.what;
+        EXPECT_TRUE(contains(r.err, c.message)) << c.what << ": " << r.err;
+        EXPECT_TRUE(contains(r.err, "nothing was changed")) << c.what << ": " << r.err;
+        EXPECT_EQ(snapshot(f.tmp.path), before) << c.what;
+    }
+}
+
+TEST(PackCommit, AFailureBetweenTheRenamesSaysTheArchiveWasReplaced) {
+    PackFolder f;
+    fx::writeFile(f / "x_SampleIDs.txt", fx::pattern(6));
+    RunResult r =
+        packwright(f.tmp, "pack snd x.tpa",
+                   "LD_PRELOAD=" FAIL_RENAME_LIB " ASAN_OPTIONS=verify_asan_link_order=0");
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_TRUE(contains(r.err, "archive replaced; listing not written: ")) << r.err;
+    EXPECT_TRUE(contains(r.err, "No space left on device")) << r.err;
+    EXPECT_FALSE(contains(r.err, "nothing was changed")) << r.err;
+    Bytes archive = fx::readFile(f / "x.tpa");
+    EXPECT_EQ(fx::u32At(archive, 4), 4u);  // the new archive: placeholder and three sounds
+    EXPECT_EQ(fx::readFile(f / "x_SampleIDs.txt"), fx::pattern(6));
+    for (const auto& e : std::filesystem::directory_iterator(f.tmp / "snd"))
+        EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+}
+
+TEST(PackCommit, NeverPacksOverOneOfItsInputs) {
+    for (const char* name : {"b.cau", "B.CAU", "sub/../c.cau"}) {
+        PackFolder f;
+        auto before = snapshot(f.tmp.path);
+        RunResult r = packwright(f.tmp, std::string("pack snd ") + quote(name));
+        EXPECT_EQ(r.code, 1) << name;
+        EXPECT_TRUE(contains(r.err, "is one of the CAU files being packed"))
+            << name << ": " << r.err;
+        EXPECT_EQ(snapshot(f.tmp.path), before) << name;
+    }
+}
+
+}  // namespace
