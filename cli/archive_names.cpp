@@ -9,10 +9,8 @@ namespace pwcli {
 
 namespace {
 bool readText(const std::string& path, std::string& text, pw::Status& status) {
-    pw::InFile in;
-    if (status = in.open(path); !status.ok()) return false;
-    text.resize(static_cast<size_t>(in.size()));
-    status = in.readExact(text.data(), text.size());
+    status = pw::readSmallFile(path, pw::kMaxListingBytes, text);
+    if (!status.ok()) text.clear();
     return status.ok();
 }
 }  // namespace

@@ -1,24 +1,12 @@
 #include "cmd_wav2cau.h"
 
-#include <fstream>
-#include <iterator>
-#include <sstream>
-
 #include "convert.h"
+#include "file_io.h"
 #include "not_converted.h"
 #include "paths.h"
 #include "playability.h"
 
 namespace pwcli {
-
-namespace {
-bool readWholeFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
-}  // namespace
 
 int runWav2Cau(const Wav2CauOptions& opt, const Console& console) {
     if (!opt.out.empty() && opt.wavs.size() != 1) {
@@ -27,9 +15,12 @@ int runWav2Cau(const Wav2CauOptions& opt, const Console& console) {
         return kExitUsage;
     }
     std::string caption = opt.caption;
-    if (!opt.captionFile.empty() && !readWholeFile(opt.captionFile, caption)) {
-        console.error(opt.captionFile + ": cannot read the caption file");
-        return kExitFailed;
+    if (!opt.captionFile.empty()) {
+        if (pw::Status s = pw::readSmallFile(opt.captionFile, pw::kMaxCaptionFileBytes, caption);
+            !s.ok()) {
+            console.error(s.error + " (the caption file)");
+            return kExitFailed;
+        }
     }
 
     int exitCode = kExitOk;

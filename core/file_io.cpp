@@ -88,6 +88,17 @@ Status InFile::seek(uint64_t offset) {
     return Status::success();
 }
 
+Status readSmallFile(const std::string& path, uint64_t maxBytes, std::string& text) {
+    InFile in;
+    if (Status s = in.open(path); !s.ok()) return s;
+    if (in.size() > maxBytes)
+        return Status::failure(path + ": " + std::to_string(in.size()) +
+                               " bytes; it may hold at most " + std::to_string(maxBytes >> 20) +
+                               " MiB");
+    text.resize(static_cast<size_t>(in.size()));
+    return in.readExact(text.data(), text.size());
+}
+
 Status AtomicOutFile::open(const std::string& targetPath) {
     abandon();
     target_ = targetPath;

@@ -17,6 +17,13 @@ namespace pw {
 
 class AtomicOutFile;
 
+// Small text inputs (caption files, listings, lists of names) are read whole,
+// so each has a cap, and only regular files qualify: a folder, a device or a
+// FIFO given by mistake must neither hang the run nor exhaust memory.
+constexpr uint64_t kMaxCaptionFileBytes = uint64_t{16} << 20;
+constexpr uint64_t kMaxListingBytes = uint64_t{64} << 20;
+Status readSmallFile(const std::string& path, uint64_t maxBytes, std::string& text);
+
 // Copies go through one buffer of this size: large enough to run at disk speed,
 // small enough that memory stays flat whatever the file sizes.
 constexpr size_t kCopyBufferSize = 1 << 20;

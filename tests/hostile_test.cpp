@@ -95,3 +95,58 @@ TEST(PackCommit, NeverPacksOverOneOfItsInputs) {
 }
 
 }  // namespace
+
+namespace {
+
+// Caption files, listings and name lists: only regular files, within a cap.
+TEST(SmallTextInputs, OnlyRegularFilesWithinTheirCap) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> make;  // at tmp/in
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a folder", [](auto& p) { std::filesystem::create_directory(p); }, "is a folder"},
+        {"a FIFO", [](auto& p) { mkfifo(p.c_str(), 0644); }, "not a regular file"},
+        {"a device", [](auto& p) { std::filesystem::create_symlink("/dev/zero", p); },
+         "not a regular file"},
+        {"past the cap",
+         [](auto& p) { fx::writeFile(p, {}), std::filesystem::resize_file(p, 65u << 20); },
+         "at most"},
+    };
+    for (const Case& c : cases) {
+        PackFolder f;
+        fx::writeFile(f.tmp / "door.wav", fx::pcmWav(fx::pattern(8)));
+        RunResult built = packwright(f.tmp, "pack snd x.tpa");
+        ASSERT_EQ(built.code, 0) << built.err;
+        c.make(f.tmp / "in");
+        auto before = snapshot(f.tmp.path);
+        for (const char* args : {"wav2cau door.wav --caption-file in", "list snd/x.tpa --names in",
+                                 "extract snd/x.tpa -o out --names in"}) {
+            RunResult r = packwright(f.tmp, args);
+            EXPECT_EQ(r.code, 1) << c.what << ": " << args;
+            EXPECT_TRUE(contains(r.err, "in: ")) << c.what << ": " << args << ": " << r.err;
+            EXPECT_TRUE(contains(r.err, c.message)) << c.what << ": " << args << ": " << r.err;
+            EXPECT_EQ(snapshot(f.tmp.path), before) << c.what << ": " << args;
+        }
+    }
+}
+
+TEST(SmallTextInputs, TheCapsAreStatedAndTheCompanionListingIsOnlyWarnedAbout) {
+    PackFolder f;
+    ASSERT_EQ(packwright(f.tmp, "pack snd x.tpa").code, 0);
+    fx::writeFile(f.tmp / "door.wav", fx::pcmWav(fx::pattern(8)));
+    fx::writeFile(f.tmp / "cap.txt", {});
+    std::filesystem::resize_file(f.tmp / "cap.txt", (16u << 20) + 1);
+    RunResult caption = packwright(f.tmp, "wav2cau door.wav --caption-file cap.txt");
+    EXPECT_EQ(caption.code, 1);
+    EXPECT_TRUE(contains(caption.err, "at most 16 MiB")) << caption.err;
+
+    std::filesystem::resize_file(f / "x_SampleIDs.txt", (64u << 20) + 1);
+    RunResult list = packwright(f.tmp, "list snd/x.tpa");
+    EXPECT_EQ(list.code, 0) << list.err;
+    EXPECT_TRUE(contains(list.err, "at most 64 MiB")) << list.err;
+    EXPECT_TRUE(contains(list.out, "4 entries")) << list.out;
+}
+
+}  // namespace
