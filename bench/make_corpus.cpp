@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "cau_format.h"
+
 namespace {
 
 void putU32(uint8_t* p, uint32_t v) {
@@ -30,15 +32,13 @@ bool writeFile(const std::string& path, const std::vector<uint8_t>& head, size_t
 }
 
 std::vector<uint8_t> cauHeader(uint32_t dataSize) {
-    std::vector<uint8_t> h(36, 0);
-    std::memcpy(h.data(), "WBORn", 5);
-    putU32(&h[8], 36);
-    putU32(&h[16], dataSize);
-    putU32(&h[20], dataSize);
-    putU32(&h[24], 22050);
-    h[28] = 16;
-    h[29] = 2;
-    return h;
+    pw::CauHeader h;  // plain 16-bit stereo PCM
+    h.dataSize = h.sampleCount = dataSize;
+    h.sampleRate = 22050;
+    h.bitsPerSample = 16;
+    h.channels = 2;
+    pw::CauHeaderBytes b = pw::encodeCauHeader(h);
+    return {b.begin(), b.end()};
 }
 
 std::vector<uint8_t> wavHeader(uint32_t dataSize) {

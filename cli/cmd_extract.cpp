@@ -7,14 +7,14 @@
 #include "file_io.h"
 #include "paths.h"
 #include "sample_names.h"
+#include "text.h"
 
 namespace pwcli {
 
 namespace {
 // Names that one folder cannot hold side by side on a disk that ignores case.
 std::string foldedKey(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    for (char& c : s) c = pw::asciiLower(c);
     return s;
 }
 

@@ -6,12 +6,13 @@
 #include "cau_reader.h"
 #include "json.h"
 #include "playability.h"
+#include "text.h"
 #include "wav_probe.h"
 
 namespace pwcli {
 
 namespace {
-std::string num(uint64_t v) { return std::to_string(v); }
+using pw::num;
 
 std::string field(const char* label, const std::string& value) {
     char head[32];
@@ -154,7 +155,8 @@ int runInfo(const InfoOptions& opt, const Console& console) {
     }
     uint8_t id[4] = {};
     const bool haveId = src.readAt(0, id, sizeof id);
-    if (haveId && std::memcmp(id, "WBOR", 4) == 0) return showCau(opt.file, src, opt.json, console);
+    if (haveId && std::memcmp(id, pw::kCauMagic.data(), 4) == 0)
+        return showCau(opt.file, src, opt.json, console);
     if (haveId && std::memcmp(id, "RIFF", 4) == 0) return showWav(opt.file, opt.json, console);
     console.error(opt.file + ": neither a CAU sound nor a WAV file");
     return kExitFailed;

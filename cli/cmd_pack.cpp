@@ -50,7 +50,7 @@ int runPack(const PackOptions& opt, const Console& console) {
         case pw::BuildOutcome::Built:
             console.result(dir + fileName + ": " + std::to_string(r.packed) + " sounds, " +
                            std::to_string(r.archiveLength) + " bytes");
-            console.result(dir + baseName + "_SampleIDs.txt");
+            console.result(pw::listingPathFor(dir, baseName));
             return kExitOk;
         case pw::BuildOutcome::Cancelled:
             console.error("tpa build was canceled . . . (" + r.reason + ")");

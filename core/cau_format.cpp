@@ -1,19 +1,5 @@
-// CauHeader, 36 bytes, little-endian:
-//
-//   offset 0   8  magic "WBORn\0\0\0"
-//   offset 8   4  headerSize: 36, or H in a captioned file (sample data start)
-//   offset 12  4  blockAlign: 0 for PCM, the WAV's 1028 or 2056 for IMA ADPCM
-//   offset 16  4  dataSize: bytes of sample data
-//   offset 20  4  sampleCount: decoded length in bytes (PCM: dataSize; IMA
-//                 ADPCM: frames x channels x 2)
-//   offset 24  4  sampleRate
-//   offset 28  1  bitsPerSample: the WAV's for PCM, always 16 for IMA ADPCM
-//   offset 29  1  channels
-//   offset 30  1  codec: 0 PCM, 1 IMA ADPCM
-//   offset 31  1  reserved, 0
-//   offset 32  4  captionOffset: 0, or 36 when a caption block follows
-//
-// Caption block, from offset 36 up to H:
+// Caption block (the 36-byte header before it is laid out in cau_format.h),
+// from offset 36 up to H:
 //
 //   +0  4  blockLength: H - 40
 //   +4  4  lineCount: line breaks + 1
@@ -33,22 +19,9 @@
 namespace pw {
 
 namespace {
-constexpr size_t kOffHeaderSize = 8;
-constexpr size_t kOffBlockAlign = 12;
-constexpr size_t kOffDataSize = 16;
-constexpr size_t kOffSampleCount = 20;
-constexpr size_t kOffSampleRate = 24;
-constexpr size_t kOffBits = 28;
-constexpr size_t kOffChannels = 29;
-constexpr size_t kOffCodec = 30;
-constexpr size_t kOffReserved = 31;
-constexpr size_t kOffCaptionOffset = 32;
-
 constexpr uint32_t kFirstLineTag = 10;
 constexpr uint32_t kNextLineTag = 14;
 }  // namespace
-
-const std::array<uint8_t, 8> kCauMagic = {'W', 'B', 'O', 'R', 'n', 0, 0, 0};
 
 CauHeader makeCauHeader(const WavProbe& probe) {
     CauHeader h;
@@ -69,34 +42,18 @@ CauHeader makeCauHeader(const WavProbe& probe) {
     return h;
 }
 
-CauHeaderBytes encodeCauHeader(const CauHeader& h) {
-    CauHeaderBytes b{};
-    std::copy(kCauMagic.begin(), kCauMagic.end(), b.begin());
-    writeU32le(&b[kOffHeaderSize], h.headerSize);
-    writeU32le(&b[kOffBlockAlign], h.blockAlign);
-    writeU32le(&b[kOffDataSize], h.dataSize);
-    writeU32le(&b[kOffSampleCount], h.sampleCount);
-    writeU32le(&b[kOffSampleRate], h.sampleRate);
-    b[kOffBits] = h.bitsPerSample;
-    b[kOffChannels] = h.channels;
-    b[kOffCodec] = h.codec;
-    b[kOffReserved] = h.reserved;
-    writeU32le(&b[kOffCaptionOffset], h.captionOffset);
-    return b;
-}
-
 CauHeader decodeCauHeader(const uint8_t* b) {
     CauHeader h;
-    h.headerSize = readU32le(b + kOffHeaderSize);
-    h.blockAlign = readU32le(b + kOffBlockAlign);
-    h.dataSize = readU32le(b + kOffDataSize);
-    h.sampleCount = readU32le(b + kOffSampleCount);
-    h.sampleRate = readU32le(b + kOffSampleRate);
-    h.bitsPerSample = b[kOffBits];
-    h.channels = b[kOffChannels];
-    h.codec = b[kOffCodec];
-    h.reserved = b[kOffReserved];
-    h.captionOffset = readU32le(b + kOffCaptionOffset);
+    h.headerSize = readU32le(b + cau::kOffHeaderSize);
+    h.blockAlign = readU32le(b + cau::kOffBlockAlign);
+    h.dataSize = readU32le(b + cau::kOffDataSize);
+    h.sampleCount = readU32le(b + cau::kOffSampleCount);
+    h.sampleRate = readU32le(b + cau::kOffSampleRate);
+    h.bitsPerSample = b[cau::kOffBits];
+    h.channels = b[cau::kOffChannels];
+    h.codec = b[cau::kOffCodec];
+    h.reserved = b[cau::kOffReserved];
+    h.captionOffset = readU32le(b + cau::kOffCaptionOffset);
     return h;
 }
 

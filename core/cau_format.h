@@ -8,11 +8,41 @@
 #include <string_view>
 #include <vector>
 
+#include "bytes.h"
 #include "wav_probe.h"
 
 namespace pw {
 
+// CauHeader, 36 bytes, little-endian:
+//
+//   offset 0   8  magic "WBORn\0\0\0"
+//   offset 8   4  headerSize: 36, or H in a captioned file (sample data start)
+//   offset 12  4  blockAlign: 0 for PCM, the WAV's 1028 or 2056 for IMA ADPCM
+//   offset 16  4  dataSize: bytes of sample data
+//   offset 20  4  sampleCount: decoded length in bytes (PCM: dataSize; IMA
+//                 ADPCM: frames x channels x 2)
+//   offset 24  4  sampleRate
+//   offset 28  1  bitsPerSample: the WAV's for PCM, always 16 for IMA ADPCM
+//   offset 29  1  channels
+//   offset 30  1  codec: 0 PCM, 1 IMA ADPCM
+//   offset 31  1  reserved, 0
+//   offset 32  4  captionOffset: 0, or 36 when a caption block follows
+
 constexpr uint32_t kCauHeaderSize = 36;
+
+namespace cau {
+constexpr size_t kOffMagic = 0;
+constexpr size_t kOffHeaderSize = 8;
+constexpr size_t kOffBlockAlign = 12;
+constexpr size_t kOffDataSize = 16;
+constexpr size_t kOffSampleCount = 20;
+constexpr size_t kOffSampleRate = 24;
+constexpr size_t kOffBits = 28;
+constexpr size_t kOffChannels = 29;
+constexpr size_t kOffCodec = 30;
+constexpr size_t kOffReserved = 31;
+constexpr size_t kOffCaptionOffset = 32;
+}  // namespace cau
 
 struct CauHeader {
     uint32_t headerSize = kCauHeaderSize;  // where the sample data begin
@@ -29,12 +59,28 @@ struct CauHeader {
 
 using CauHeaderBytes = std::array<uint8_t, kCauHeaderSize>;
 
-// "WBORn" and three zero bytes.
-extern const std::array<uint8_t, 8> kCauMagic;
+// "WBORn" and three zero bytes: "WBOR", then the version "n\0\0\0".
+inline constexpr std::array<uint8_t, 8> kCauMagic = {'W', 'B', 'O', 'R', 'n', 0, 0, 0};
 
 // The plain header for a probe of kind Pcm or ImaAdpcm.
 CauHeader makeCauHeader(const WavProbe& probe);
-CauHeaderBytes encodeCauHeader(const CauHeader& header);
+
+constexpr CauHeaderBytes encodeCauHeader(const CauHeader& h) {
+    CauHeaderBytes b{};
+    for (size_t i = 0; i < kCauMagic.size(); ++i) b[cau::kOffMagic + i] = kCauMagic[i];
+    writeU32le(&b[cau::kOffHeaderSize], h.headerSize);
+    writeU32le(&b[cau::kOffBlockAlign], h.blockAlign);
+    writeU32le(&b[cau::kOffDataSize], h.dataSize);
+    writeU32le(&b[cau::kOffSampleCount], h.sampleCount);
+    writeU32le(&b[cau::kOffSampleRate], h.sampleRate);
+    b[cau::kOffBits] = h.bitsPerSample;
+    b[cau::kOffChannels] = h.channels;
+    b[cau::kOffCodec] = h.codec;
+    b[cau::kOffReserved] = h.reserved;
+    writeU32le(&b[cau::kOffCaptionOffset], h.captionOffset);
+    return b;
+}
+
 // Reads the fields back; the magic is not checked here.
 CauHeader decodeCauHeader(const uint8_t* bytes);
 

@@ -1,6 +1,6 @@
 // CAU file, as read back (every value checked before use):
 //
-//   offset 0   36          CauHeader (layout in cau_format.cpp); bytes 0-3 are
+//   offset 0   36          CauHeader (layout in cau_format.h); bytes 0-3 are
 //                          "WBOR", bytes 4-7 the version "n\0\0\0"
 //   offset 36  H - 36      caption block, when captionOffset is 36:
 //                            +0 blockLength (4) = H - 40
@@ -13,14 +13,13 @@
 #include <cstring>
 
 #include "bytes.h"
+#include "text.h"
 
 namespace pw {
 
 namespace {
 constexpr uint32_t kCaptionsAt = 36;
 constexpr size_t kMinRecord = 5;  // tag and terminator of an empty line
-
-std::string num(uint64_t v) { return std::to_string(v); }
 
 CauRead refuse(CauRead r, std::string code, std::string reason) {
     r.code = std::move(code);

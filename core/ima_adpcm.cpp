@@ -39,6 +39,8 @@ constexpr std::array<int32_t, 89> kStep = {
     3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,  9493, 10442, 11487,
     12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
 
+static_assert(kStep.size() == kImaMaxStepIndex + 1u, "one step per index, 0 to the maximum");
+
 constexpr std::array<int8_t, 8> kIndexShift = {-1, -1, -1, -1, 2, 4, 6, 8};
 
 // How far magnitude m moves the predictor at each step index, bit by bit as
@@ -341,7 +343,7 @@ struct ImaEncoder::Work {
 uint32_t imaSamplesPerBlock(uint32_t blockAlign, unsigned channels) {
     if (channels == 0 || blockAlign <= 4 * channels || (blockAlign - 4 * channels) % (4 * channels))
         return 0;
-    return (blockAlign - 4 * channels) * 2 / channels + 1;
+    return static_cast<uint32_t>(imaFramesInBlockBytes(blockAlign, channels));
 }
 
 ImaDecodeResult decodeImaBlock(const uint8_t* block, uint32_t blockAlign, unsigned channels,

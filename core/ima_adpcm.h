@@ -16,6 +16,15 @@ constexpr uint8_t kImaMaxStepIndex = 88;
 constexpr uint32_t kImaGameSamplesPerBlock = 2049;
 constexpr uint32_t imaGameBlockAlign(unsigned channels) { return 1028u * channels; }
 
+// Frames in `bytes` of one block, whole or cut short: each channel's header
+// sample, then two samples per byte shared among the channels.
+constexpr uint64_t imaFramesInBlockBytes(uint64_t bytes, unsigned channels) {
+    if (channels == 0 || bytes < 4u * channels) return 0;
+    return (bytes - 4u * channels) * 2 / channels + 1;
+}
+static_assert(imaFramesInBlockBytes(1028, 1) == kImaGameSamplesPerBlock);
+static_assert(imaFramesInBlockBytes(2056, 2) == kImaGameSamplesPerBlock);
+
 // Frames one block of `blockAlign` bytes holds; 0 when no whole block layout
 // fits (the nibble area must be whole groups of 4 bytes per channel).
 uint32_t imaSamplesPerBlock(uint32_t blockAlign, unsigned channels);

@@ -1,5 +1,7 @@
 #include "paths.h"
 
+#include "text.h"
+
 namespace pw {
 
 namespace {
@@ -8,8 +10,6 @@ size_t lastSeparator(std::string_view path) {
         if (isSeparator(path[i - 1])) return i - 1;
     return std::string_view::npos;
 }
-
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 }  // namespace
 
 std::string dirOf(std::string_view path) {
@@ -59,6 +59,10 @@ std::string dirCauNameFor(std::string_view wavName) {
 std::string tpaBaseNameOf(std::string_view tpaFileName) {
     if (tpaFileName.size() < 4) return std::string(tpaFileName);
     return std::string(tpaFileName.substr(0, tpaFileName.size() - 4));
+}
+
+std::string listingPathFor(std::string_view dir, std::string_view tpaBaseName) {
+    return std::string(dir) + std::string(tpaBaseName) + "_SampleIDs.txt";
 }
 
 }  // namespace pw

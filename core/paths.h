@@ -39,4 +39,8 @@ std::string placeholderPathFor(std::string_view executablePath);
 // characters, or the whole name when it is shorter than that.
 std::string tpaBaseNameOf(std::string_view tpaFileName);
 
+// The listing that the archive build writes into `dir` for an archive of
+// base name `tpaBaseName`: dir + tpaBaseName + "_SampleIDs.txt".
+std::string listingPathFor(std::string_view dir, std::string_view tpaBaseName);
+
 }  // namespace pw

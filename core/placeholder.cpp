@@ -1,5 +1,7 @@
 #include "placeholder.h"
 
+#include "cau_format.h"
+
 namespace pw {
 
 namespace {
@@ -29,29 +31,21 @@ constexpr int roundToInt(double v) {
     return v < 0 ? -static_cast<int>(-v + 0.5) : static_cast<int>(v + 0.5);
 }
 
-constexpr void putU32(PlaceholderImage& img, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) img[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 constexpr PlaceholderImage makeImage() {
     PlaceholderImage img{};
-    const uint8_t magic[8] = {'W', 'B', 'O', 'R', 'n', 0, 0, 0};
-    for (int i = 0; i < 8; ++i) img[i] = magic[i];
-    putU32(img, 8, 36);      // headerSize
-    putU32(img, 12, 0);      // blockAlign
-    putU32(img, 16, 88200);  // dataSize
-    putU32(img, 20, 88200);  // sampleCount, bytes
-    putU32(img, 24, kRate);  // sampleRate
-    img[28] = 16;            // bitsPerSample
-    img[29] = 2;             // channels
-    img[30] = 0;             // codec PCM
-    img[31] = 0;             // reserved
-    putU32(img, 32, 0);      // captionOffset
+    CauHeader h;  // plain PCM, no caption
+    h.dataSize = kPlaceholderSize - kCauHeaderSize;
+    h.sampleCount = h.dataSize;
+    h.sampleRate = kRate;
+    h.bitsPerSample = 16;
+    h.channels = 2;
+    const CauHeaderBytes head = encodeCauHeader(h);
+    for (size_t i = 0; i < head.size(); ++i) img[i] = head[i];
     for (int f = 0; f < kFrames; ++f) {
         int phase = static_cast<int>((static_cast<long long>(f) * kTone) % kRate);
         int s = roundToInt(kPeak * sinOfPhase(phase));
         auto u = static_cast<uint16_t>(static_cast<int16_t>(s));
-        size_t at = 36 + static_cast<size_t>(f) * 4;
+        size_t at = kCauHeaderSize + static_cast<size_t>(f) * 4;
         img[at + 0] = static_cast<uint8_t>(u);  // left
         img[at + 1] = static_cast<uint8_t>(u >> 8);
         img[at + 2] = static_cast<uint8_t>(u);  // right, the same tone

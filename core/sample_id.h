@@ -7,23 +7,28 @@
 #include <cstdint>
 #include <string_view>
 
+#include "text.h"
+
 namespace pw {
 
 using SampleId = uint32_t;
+
+// The CRC-32 generator 0x04C11DB7, bit-reversed for the right-shifting loop.
+inline constexpr uint32_t kCrcPolynomial = 0xEDB88320u;
 
 namespace detail {
 constexpr std::array<uint32_t, 256> makeCrcTable() {
     std::array<uint32_t, 256> t{};
     for (uint32_t n = 0; n < 256; ++n) {
         uint32_t c = n;
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        for (int k = 0; k < 8; ++k) c = (c & 1) ? kCrcPolynomial ^ (c >> 1) : c >> 1;
         t[n] = c;
     }
     return t;
 }
 }  // namespace detail
 
-// The reflected table for polynomial 0xEDB88320, made by the compiler.
+// The table for kCrcPolynomial, made by the compiler.
 inline constexpr std::array<uint32_t, 256> kCrcTable = detail::makeCrcTable();
 
 constexpr uint32_t crc32(std::string_view bytes) {
@@ -35,8 +40,7 @@ constexpr uint32_t crc32(std::string_view bytes) {
 constexpr SampleId computeSampleId(std::string_view name) {
     uint32_t reg = 0xFFFFFFFFu;
     for (char ch : name) {
-        uint8_t b = static_cast<uint8_t>(ch);
-        if (b >= 'A' && b <= 'Z') b = static_cast<uint8_t>(b + 0x20);
+        uint8_t b = static_cast<uint8_t>(asciiLower(ch));
         if (b == '\\') b = '/';  // the game spells paths either way and hashes them alike
         reg = kCrcTable[(reg ^ b) & 0xFF] ^ (reg >> 8);
     }

@@ -6,10 +6,6 @@
 
 namespace pw {
 
-namespace {
-constexpr std::string_view kListingPrefix = "INGAME SAMPLE: ";
-}
-
 std::string sampleIdHex(SampleId id) {
     char buf[9];
     std::snprintf(buf, sizeof buf, "%08X", static_cast<unsigned>(id));
@@ -17,7 +13,7 @@ std::string sampleIdHex(SampleId id) {
 }
 
 std::string companionListingPath(const std::string& archivePath) {
-    return dirOf(archivePath) + tpaBaseNameOf(fileNameOf(archivePath)) + "_SampleIDs.txt";
+    return listingPathFor(dirOf(archivePath), tpaBaseNameOf(fileNameOf(archivePath)));
 }
 
 std::vector<std::string> parseSampleNames(std::string_view text) {

@@ -16,6 +16,9 @@ namespace pw {
 // Eight upper-case hex digits: the name of an entry whose name is unknown.
 std::string sampleIdHex(SampleId id);
 
+// How `pack` begins each line of its listing.
+inline constexpr std::string_view kListingPrefix = "INGAME SAMPLE: ";
+
 // "dir/sounds_SampleIDs.txt" for "dir/sounds.tpa".
 std::string companionListingPath(const std::string& archivePath);
 

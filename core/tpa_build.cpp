@@ -4,9 +4,12 @@
 #include <filesystem>
 
 #include "file_io.h"
+#include "paths.h"
 #include "placeholder.h"
 #include "platform.h"
 #include "sample_id.h"
+#include "sample_names.h"
+#include "text.h"
 #include "tpa_format.h"
 
 namespace pw {
@@ -14,7 +17,6 @@ namespace pw {
 namespace {
 constexpr size_t kMinCauFiles = 3;
 constexpr uint64_t kMaxArchiveLength = 0xFFFFFFFFu;
-constexpr const char* kListingPrefix = "INGAME SAMPLE: ";
 
 BuildResult failed(std::string why) {
     BuildResult r;
@@ -34,11 +36,9 @@ CauHeaderBytes placeholderHeader(const std::string& placeholderPath) {
     return h;
 }
 
-char foldUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
 bool foldedEqual(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return foldUpper(x) == foldUpper(y);
+               return asciiUpper(x) == asciiUpper(y);
            });
 }
 
@@ -64,7 +64,7 @@ void sortNamesFoldedUpper(std::vector<std::string>& names) {
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
         return std::lexicographical_compare(
             a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-                return static_cast<uint8_t>(foldUpper(x)) < static_cast<uint8_t>(foldUpper(y));
+                return static_cast<uint8_t>(asciiUpper(x)) < static_cast<uint8_t>(asciiUpper(y));
             });
     });
 }
@@ -125,8 +125,7 @@ BuildResult buildTpaArchiveFrom(const std::string& cauDir, const std::vector<std
     // that what could stop it (its name, a folder in its place) stops the
     // build before anything large is written.
     AtomicOutFile list;
-    if (Status s = list.open(cauDir + tpaBaseName + "_SampleIDs.txt"); !s.ok())
-        return failed(s.error);
+    if (Status s = list.open(listingPathFor(cauDir, tpaBaseName)); !s.ok()) return failed(s.error);
     const std::string archivePath = cauDir + tpaFileName;
     AtomicOutFile archive;
     if (Status s = archive.open(archivePath); !s.ok()) return failed(s.error);
@@ -141,7 +140,7 @@ BuildResult buildTpaArchiveFrom(const std::string& cauDir, const std::vector<std
     uint64_t offset = indexLength + kPlaceholderSize;
     for (size_t i = 0; i < n; ++i) {
         const std::string sampleName = names[i].substr(0, names[i].size() - 4);
-        listing += kListingPrefix + sampleName + "\r\n";
+        listing.append(kListingPrefix).append(sampleName).append("\r\n");
         TpaEntry& e = entries[i + 1];
         e.sampleId = computeSampleId(sampleName);
         e.fileOffset = static_cast<uint32_t>(offset);

@@ -1,4 +1,4 @@
-// The archive layout that the reader expects (encoding in tpa_format.cpp):
+// The archive layout that the reader expects (fields and offsets in tpa_format.h):
 //
 //   offset 0     24          TpaHeader: formatTag 336, entryCount, headerLength
 //                            24, headerReserved 0, archiveLength, entryCount2
@@ -11,10 +11,11 @@
 #include <algorithm>
 #include <string>
 
+#include "text.h"
+
 namespace pw {
 
 namespace {
-std::string num(uint64_t v) { return std::to_string(v); }
 std::string bytes(uint64_t n) { return num(n) + (n == 1 ? " byte" : " bytes"); }
 std::string entryName(size_t i) { return "entry " + std::to_string(i); }
 
@@ -61,7 +62,7 @@ TpaIndex readTpaIndex(ByteSource& src) {
         return idx;
     }
     // Checked before anything is allocated: a count of 0xFFFFFFFF stops here.
-    const uint64_t indexLength = kTpaHeaderSize + uint64_t{kTpaEntrySize} * h.entryCount;
+    const uint64_t indexLength = tpaEntryAt(h.entryCount);
     if (indexLength > idx.fileSize) {
         fatal("index-past-end", "an index of " + num(h.entryCount) + " entries needs " +
                                     num(indexLength) + " bytes; the file has " + num(idx.fileSize));
@@ -73,8 +74,7 @@ TpaIndex readTpaIndex(ByteSource& src) {
     std::vector<uint8_t> slice(std::min<size_t>(h.entryCount, kEntriesPerRead) * kTpaEntrySize);
     for (uint32_t first = 0; first < h.entryCount; first += kEntriesPerRead) {
         const size_t count = std::min<size_t>(h.entryCount - first, kEntriesPerRead);
-        if (!src.readAt(kTpaHeaderSize + uint64_t{first} * kTpaEntrySize, slice.data(),
-                        count * kTpaEntrySize)) {
+        if (!src.readAt(tpaEntryAt(first), slice.data(), count * kTpaEntrySize)) {
             fatal("read-failed", "the index could not be read");
             idx.entries.clear();
             return idx;

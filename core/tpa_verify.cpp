@@ -7,12 +7,11 @@
 #include "cau_reader.h"
 #include "placeholder.h"
 #include "sample_names.h"
+#include "text.h"
 
 namespace pw {
 
 namespace {
-std::string num(uint64_t v) { return std::to_string(v); }
-
 std::string hexId(SampleId id) { return sampleIdHex(id); }
 
 // The sound of one entry, as the game would load it: the index's copy of its

@@ -22,6 +22,7 @@
 
 #include "byte_source.h"
 #include "bytes.h"
+#include "ima_adpcm.h"
 
 namespace pw {
 
@@ -100,12 +101,8 @@ WavProbe walkChunks(ByteSource& src, uint64_t fileSize) {
 
 uint32_t imaFramesInData(uint32_t dataSize, uint32_t blockAlign, uint32_t channels) {
     if (channels == 0 || blockAlign <= 4 * channels) return 0;
-    auto framesIn = [&](uint64_t bytes) -> uint64_t {
-        if (bytes < 4 * channels) return 0;
-        return (bytes - 4 * channels) * 2 / channels + 1;
-    };
-    uint64_t frames =
-        (dataSize / blockAlign) * framesIn(blockAlign) + framesIn(dataSize % blockAlign);
+    uint64_t frames = (dataSize / blockAlign) * imaFramesInBlockBytes(blockAlign, channels) +
+                      imaFramesInBlockBytes(dataSize % blockAlign, channels);
     return static_cast<uint32_t>(std::min<uint64_t>(frames, 0xFFFFFFFFu));
 }
 

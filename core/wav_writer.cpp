@@ -28,12 +28,11 @@
 #include "cau_reader.h"
 #include "file_io.h"
 #include "ima_adpcm.h"
+#include "text.h"
 
 namespace pw {
 
 namespace {
-std::string num(uint64_t v) { return std::to_string(v); }
-
 void putTag(std::vector<uint8_t>& b, const char* tag) { b.insert(b.end(), tag, tag + 4); }
 void putU16(std::vector<uint8_t>& b, uint16_t v) {
     uint8_t x[2];
@@ -94,7 +93,7 @@ WavHeader wavHeaderForCau(const CauHeader& cau) {
         l.channels = ch;
         l.sampleRate = cau.sampleRate;
         l.blockAlign = cau.blockAlign;
-        l.samplesPerBlock = (cau.blockAlign - 4 * ch) * 2 / ch + 1;
+        l.samplesPerBlock = static_cast<uint32_t>(imaFramesInBlockBytes(cau.blockAlign, ch));
         // The CAU field is the decoded length in bytes of 16-bit samples.
         l.frames = cau.sampleCount / (2 * ch);
         l.dataSize = cau.dataSize;

@@ -101,7 +101,8 @@ inline void putU32At(Bytes& b, size_t at, uint32_t v) {
 }
 
 // Where entry i's fields sit in an archive file.
-constexpr size_t entryAt(size_t i) { return 24 + 56 * i; }
-constexpr size_t kEntryOffset = 4, kEntrySize = 8, kEntryCauHeader = 20;
+constexpr size_t entryAt(size_t i) { return static_cast<size_t>(pw::tpaEntryAt(i)); }
+constexpr size_t kEntryOffset = pw::tpa::kOffFileOffset, kEntrySize = pw::tpa::kOffFileSize,
+                 kEntryCauHeader = pw::tpa::kOffCauHeader;
 
 }  // namespace fx

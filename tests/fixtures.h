@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "ima_adpcm.h"
+
 namespace fx {
 
 using Bytes = std::vector<uint8_t>;
@@ -52,8 +54,7 @@ inline Bytes fmtBody(const Fmt& f) {
     putU16(b, f.bits);
     if (f.size >= 20) {
         putU16(b, 2);  // extra size
-        putU16(b, static_cast<uint16_t>((f.blockAlign - 4 * f.channels) * 2 / f.channels +
-                                        1));  // samples per block
+        putU16(b, static_cast<uint16_t>(pw::imaFramesInBlockBytes(f.blockAlign, f.channels)));
     }
     b.resize(f.size, 0);
     return b;

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "convert.h"
+#include "ima_adpcm.h"
 
 namespace drv {
 
@@ -66,11 +67,12 @@ Bytes imaWav(uint16_t blockAlign, uint32_t dataBytes) {
     put32(c, 11100);
     put16(c, blockAlign);
     put16(c, 4);
-    put16(c, 2);                                                // extra bytes
-    put16(c, static_cast<uint16_t>((blockAlign - 4) * 2 + 1));  // samples per block
+    const auto frames = static_cast<uint32_t>(pw::imaFramesInBlockBytes(blockAlign, 1));
+    put16(c, 2);                              // extra bytes
+    put16(c, static_cast<uint16_t>(frames));  // samples per block
     putTag(c, "fact");
     put32(c, 4);
-    put32(c, (blockAlign - 4) * 2 + 1);
+    put32(c, frames);
     putData(c, dataBytes, 3);
     return riff(c);
 }
