@@ -3,6 +3,7 @@
 // the byte strings that tests and the fuzzer hand them.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -59,5 +60,26 @@ private:
 constexpr bool rangeInside(uint64_t offset, uint64_t length, uint64_t size) {
     return offset <= size && length <= size - offset;
 }
+
+// `length` bytes of another source from `offset`, seen as a source of their
+// own: an archive entry read as the CAU file it holds. A range reaching past
+// the base is cut at the base's end.
+class SliceSource : public ByteSource {
+public:
+    SliceSource(ByteSource& base, uint64_t offset, uint64_t length)
+        : base_(base),
+          offset_(offset),
+          length_(offset > base.size() ? 0 : std::min(length, base.size() - offset)) {}
+    uint64_t size() const override { return length_; }
+    bool readAt(uint64_t offset, void* dst, size_t n) override {
+        return rangeInside(offset, n, length_) && base_.readAt(offset_ + offset, dst, n);
+    }
+    bool failed() const override { return base_.failed(); }
+
+private:
+    ByteSource& base_;
+    uint64_t offset_;
+    uint64_t length_;
+};
 
 }  // namespace pw

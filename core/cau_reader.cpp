@@ -18,7 +18,6 @@
 namespace pw {
 
 namespace {
-constexpr uint32_t kCaptionsAt = 36;
 constexpr size_t kMinRecord = 5;  // tag and terminator of an empty line
 
 CauRead refuse(CauRead r, std::string code, std::string reason) {
@@ -86,18 +85,25 @@ double CauInfo::durationSeconds() const {
 }
 
 CauRead readCau(ByteSource& src) {
-    CauRead r;
-    r.info.fileSize = src.size();
     CauHeaderBytes raw;
-    if (!src.readAt(0, raw.data(), raw.size()))
+    if (!src.readAt(0, raw.data(), raw.size())) {
+        CauRead r;
+        r.info.fileSize = src.size();
         return refuse(r, src.failed() ? "read-failed" : "short-file",
                       src.failed()
                           ? "read failed"
                           : "file is " + num(src.size()) + " bytes; a CAU header takes 36");
+    }
+    return readCau(raw, src);
+}
+
+CauRead readCau(const CauHeaderBytes& raw, ByteSource& src) {
+    CauRead r;
+    r.info.fileSize = src.size();
     if (std::memcmp(raw.data(), kCauMagic.data(), 4) != 0)
-        return refuse(r, "bad-magic", "not a CAU file (no WBOR at its start)");
+        return refuse(r, "bad-cau-magic", "header does not start with WBOR; not a CAU sound");
     if (std::memcmp(raw.data() + 4, kCauMagic.data() + 4, 4) != 0)
-        return refuse(r, "bad-version", "CAU version bytes are not 6E 00 00 00");
+        return refuse(r, "bad-cau-version", "header version bytes are not 6E 00 00 00");
     CauHeader& h = r.info.header;
     h = decodeCauHeader(raw.data());
     r.info.dataOffset = h.headerSize;
@@ -105,16 +111,16 @@ CauRead readCau(ByteSource& src) {
         return refuse(r, "bad-header-size", "headerSize " + num(h.headerSize) + " is below 36");
     if (h.headerSize > src.size())
         return refuse(r, "header-past-end",
-                      "headerSize " + num(h.headerSize) + " lies past the end of the " +
-                          num(src.size()) + "-byte file");
+                      "headerSize " + num(h.headerSize) + " lies past the end of its " +
+                          num(src.size()) + " bytes");
     if (h.captionOffset != 0) {
-        if (h.captionOffset != kCaptionsAt || h.headerSize <= kCaptionsAt)
+        if (h.captionOffset != kCauHeaderSize || h.headerSize <= kCauHeaderSize)
             return refuse(r, "bad-caption",
                           "captionOffset " + num(h.captionOffset) + " with headerSize " +
                               num(h.headerSize) + "; a caption block starts at 36");
         // Bounded by the file's length, checked above.
-        std::vector<uint8_t> block(h.headerSize - kCaptionsAt);
-        if (!src.readAt(kCaptionsAt, block.data(), block.size()))
+        std::vector<uint8_t> block(h.headerSize - kCauHeaderSize);
+        if (!src.readAt(kCauHeaderSize, block.data(), block.size()))
             return refuse(r, "read-failed", "read failed");
         CaptionParse captions = parseCaptionBlock(block.data(), block.size());
         if (!captions.ok()) return refuse(r, "bad-caption", captions.error);
@@ -122,17 +128,13 @@ CauRead readCau(ByteSource& src) {
     }
     if (h.dataSize > src.size() - h.headerSize)
         return refuse(r, "data-past-end",
-                      "header announces " + num(h.dataSize) + " data bytes; the file holds " +
-                          num(src.size() - h.headerSize));
+                      "header announces " + num(h.dataSize) + " data bytes; " +
+                          num(src.size() - h.headerSize) + " follow the header");
     return r;
 }
 
 Problems cauPlayProblems(const CauHeaderBytes& raw) {
     Problems out;
-    if (std::memcmp(raw.data(), kCauMagic.data(), 4) != 0)
-        out.push_back({"bad-cau-magic", "header does not start with WBOR"});
-    else if (std::memcmp(raw.data() + 4, kCauMagic.data() + 4, 4) != 0)
-        out.push_back({"bad-cau-version", "header version bytes are not 6E 00 00 00"});
     const CauHeader h = decodeCauHeader(raw.data());
     if (h.codec > 1)
         out.push_back({"bad-codec", "codec " + num(h.codec) +

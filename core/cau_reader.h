@@ -44,10 +44,18 @@ struct CauRead {
     bool ok() const { return code.empty(); }
 };
 
+// The whole CAU file in `src`: its header, then every field that places
+// something in the file, checked against the file's length. The first fault
+// found is the answer.
 CauRead readCau(ByteSource& src);
 
-// What keeps the game from playing a sound with this header: the magic and
-// version, the codec, the channels and the bits per sample.
+// The same checks with `header` taken as the file's first 36 bytes: an
+// archive keeps its own copy of each sound's header in its index, and that
+// copy is what the game plays by.
+CauRead readCau(const CauHeaderBytes& header, ByteSource& src);
+
+// What keeps the game from playing a sound that reads well: the codec, the
+// channels and the bits per sample.
 Problems cauPlayProblems(const CauHeaderBytes& header);
 
 // "pcm", "ima-adpcm", or "codec N".

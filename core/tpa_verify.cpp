@@ -1,7 +1,6 @@
 #include "tpa_verify.h"
 
 #include <algorithm>
-#include <cstring>
 #include <unordered_map>
 
 #include "cau_reader.h"
@@ -14,56 +13,35 @@ namespace pw {
 namespace {
 std::string hexId(SampleId id) { return sampleIdHex(id); }
 
+// The reader's codes name the end of its source: here, the end of the entry.
+std::string entryCode(const std::string& code) {
+    if (code == "header-past-end") return "header-past-entry";
+    if (code == "data-past-end") return "data-past-entry";
+    return code;
+}
+
 // The sound of one entry, as the game would load it: the index's copy of its
-// header, and the data behind it.
+// header, and the data behind it, read as a CAU file of its own.
 void checkEntrySound(ByteSource& src, size_t i, const TpaEntry& e, uint64_t indexLength,
                      Problems& out) {
     const std::string who = "entry " + std::to_string(i) + ": ";
-    Problems play = cauPlayProblems(e.cauHeader);
-    const bool magicOk = !hasProblem(play, "bad-cau-magic") && !hasProblem(play, "bad-cau-version");
-    for (Problem& p : play) out.push_back({p.code, who + p.message});
+    for (Problem& p : cauPlayProblems(e.cauHeader)) out.push_back({p.code, who + p.message});
 
     // The reader has reported entries outside the data region already.
     if (!rangeInside(e.fileOffset, e.fileSize, src.size()) || e.fileOffset < indexLength) return;
+    SliceSource sound(src, e.fileOffset, e.fileSize);
 
     if (i != 0) {
         CauHeaderBytes data{};
         const size_t n = std::min<size_t>(e.fileSize, kCauHeaderSize);
-        if (!src.readAt(e.fileOffset, data.data(), n)) return;
+        if (!sound.readAt(0, data.data(), n)) return;
         if (data != e.cauHeader)
             out.push_back({"header-copy-differs",
                            who + "the index's copy of the header differs from the first " + num(n) +
                                " bytes of its data"});
     }
-    if (!magicOk) return;
-
-    const CauHeader h = decodeCauHeader(e.cauHeader.data());
-    if (h.headerSize < kCauHeaderSize) {
-        out.push_back(
-            {"bad-header-size", who + "headerSize " + num(h.headerSize) + " is below 36"});
-        return;
-    }
-    if (h.headerSize > e.fileSize) {
-        out.push_back({"header-past-entry", who + "headerSize " + num(h.headerSize) +
-                                                " lies past its " + num(e.fileSize) +
-                                                " bytes of data"});
-        return;
-    }
-    if (h.dataSize > e.fileSize - h.headerSize)
-        out.push_back({"data-past-entry", who + "header announces " + num(h.dataSize) +
-                                              " data bytes; the entry holds " +
-                                              num(e.fileSize - h.headerSize)});
-    if (h.captionOffset == 0) return;
-    if (h.captionOffset != kCauHeaderSize || h.headerSize <= kCauHeaderSize) {
-        out.push_back({"bad-caption", who + "captionOffset " + num(h.captionOffset) +
-                                          " with headerSize " + num(h.headerSize)});
-        return;
-    }
-    // Bounded by the entry's size, which lies inside the file.
-    std::vector<uint8_t> block(h.headerSize - kCauHeaderSize);
-    if (!src.readAt(uint64_t{e.fileOffset} + kCauHeaderSize, block.data(), block.size())) return;
-    CaptionParse captions = parseCaptionBlock(block.data(), block.size());
-    if (!captions.ok()) out.push_back({"bad-caption", who + captions.error});
+    const CauRead r = readCau(e.cauHeader, sound);
+    if (!r.ok() && r.code != "read-failed") out.push_back({entryCode(r.code), who + r.reason});
 }
 }  // namespace
 

@@ -165,6 +165,28 @@ TEST(TpaReader, EveryTruncationEndsInAReason) {
     }
 }
 
+// verify reads each entry as a CAU file through a slice; a read past the
+// slice must fail even where the archive goes on.
+TEST(SliceSource, SeesOnlyItsRange) {
+    const Bytes b = fx::pattern(10);
+    pw::MemorySource base(b.data(), b.size());
+    struct Case {
+        uint64_t offset, length, size;
+    };
+    for (const Case c : {Case{3, 4, 4}, Case{8, 10, 2}, Case{12, 1, 0}}) {
+        pw::SliceSource s(base, c.offset, c.length);
+        EXPECT_EQ(s.size(), c.size) << c.offset;
+        uint8_t x = 0;
+        EXPECT_EQ(s.readAt(0, &x, 1), c.size > 0) << c.offset;
+        if (c.size) {
+            EXPECT_EQ(x, b[c.offset]) << c.offset;
+        }
+        EXPECT_FALSE(s.readAt(c.size, &x, 1)) << c.offset;
+    }
+    uint8_t two[2];
+    EXPECT_FALSE(pw::SliceSource(base, 3, 4).readAt(3, two, 2));  // one byte inside, one past
+}
+
 TEST(CauReader, PlainAndCaptionedFiles) {
     Bytes plain = fx::cauFile(fx::pcmHeader(), fx::pattern(88200));
     pw::MemorySource p(plain.data(), plain.size());
@@ -196,8 +218,8 @@ TEST(CauReader, DamagedFilesGiveTheirReason) {
     const std::tuple<const char*, const Bytes*, std::function<void(Bytes&)>, const char*> cases[] =
         {
             {"too short", &plain, [](Bytes& b) { b.resize(35); }, "short-file"},
-            {"magic", &plain, [](Bytes& b) { b[0] = 'w'; }, "bad-magic"},
-            {"version", &plain, [](Bytes& b) { b[5] = 1; }, "bad-version"},
+            {"magic", &plain, [](Bytes& b) { b[0] = 'w'; }, "bad-cau-magic"},
+            {"version", &plain, [](Bytes& b) { b[5] = 1; }, "bad-cau-version"},
             {"header size 20", &plain, [](Bytes& b) { fx::putU32At(b, 8, 20); }, "bad-header-size"},
             {"header past end", &plain, [](Bytes& b) { fx::putU32At(b, 8, 77); },
              "header-past-end"},
