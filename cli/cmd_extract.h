@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "console.h"
 
@@ -10,9 +11,12 @@ namespace pwcli {
 
 struct ExtractOptions {
     std::string archive;
-    std::string dir = ".";
+    std::vector<std::string> entries;  // names or ids; none means all
+    std::string dir = ".";             // "-": standard output
     std::string names;
     bool force = false;
+    bool placeholder = false;
+    bool wav = false;
 };
 int runExtract(const ExtractOptions& opt, const Console& console);
 

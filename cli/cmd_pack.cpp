@@ -7,21 +7,75 @@
 #include "playability.h"
 #include "sample_names.h"
 #include "tpa_build.h"
+#include "tpa_edit.h"
 
 namespace pwcli {
 
-int runPack(const PackOptions& opt, const Console& console) {
-    const std::string fileName = pw::fileNameOf(opt.name);
-    if (fileName.empty()) {
-        console.error("pack: NAME must end in a file name, not a folder: " + opt.name);
-        return kExitUsage;
+namespace {
+// Where the archive goes: DIR/NAME, or -o PATH (a file, or a folder for NAME).
+bool archivePathFor(const PackOptions& opt, const std::string& dir, const Console& console,
+                    std::string& path) {
+    if (!opt.name.empty() && pw::fileNameOf(opt.name) != opt.name) {
+        const std::string file = pw::fileNameOf(opt.name);
+        console.error("pack: NAME is a file name; the archive goes into DIR (" + dir +
+                      (file.empty() ? "NAME" : file) + "). To write it elsewhere: -o " + opt.name);
+        return false;
     }
+    if (opt.out.empty()) {
+        if (opt.name.empty()) {
+            console.error("pack: give the archive's NAME, or -o PATH");
+            return false;
+        }
+        path = dir + opt.name;
+        return true;
+    }
+    std::error_code ec;
+    const bool folder =
+        pw::fileNameOf(opt.out).empty() || std::filesystem::is_directory(opt.out, ec);
+    if (folder && opt.name.empty()) {
+        console.error("pack: -o " + opt.out + " is a folder; give the archive's NAME too");
+        return false;
+    }
+    if (!folder && !opt.name.empty()) {
+        console.error("pack: give NAME or -o PATH, not both (or -o FOLDER with NAME)");
+        return false;
+    }
+    path = folder ? pw::withTrailingSeparator(opt.out) + opt.name : opt.out;
+    return true;
+}
+
+// Every file must be a CAU file with an id of its own; all are named at once
+// so that one run shows everything to mend.
+bool inputsRefused(const std::string& dir, const std::vector<std::string>& names,
+                   const Console& console) {
+    bool refused = false;
+    for (const pw::SampleIdClash& c : pw::sampleIdClashes(names)) {
+        console.error("pack: " + c.first + " and " + c.second + " share sample id " +
+                      pw::sampleIdHex(c.id) + "; the game keeps only one. Rename one of them.");
+        refused = true;
+    }
+    for (const std::string& name : names) {
+        pw::CauHeaderBytes header;
+        uint64_t size = 0;
+        if (pw::Status s = pw::checkCauFile(dir + name, header, size); !s.ok()) {
+            console.error("pack: " + s.error);
+            refused = true;
+        }
+    }
+    if (refused) console.error("pack: nothing was written");
+    return refused;
+}
+}  // namespace
+
+int runPack(const PackOptions& opt, const Console& console) {
+    const std::string dir = pw::withTrailingSeparator(opt.dir);
+    std::string archivePath;
+    if (!archivePathFor(opt, dir, console, archivePath)) return kExitUsage;
     std::error_code ec;
     if (!std::filesystem::is_directory(opt.dir, ec)) {
         console.error(opt.dir + ": not a folder");
         return kExitFailed;
     }
-    const std::string dir = pw::withTrailingSeparator(opt.dir);
     std::string placeholder = opt.placeholder;
     if (placeholder.empty()) placeholder = pw::placeholderPathFor(pw::executablePath());
     if (!std::filesystem::is_regular_file(placeholder, ec) ||
@@ -36,21 +90,23 @@ int runPack(const PackOptions& opt, const Console& console) {
         return kExitFailed;
     }
     pw::sortNamesFoldedUpper(names);
-    for (const pw::SampleIdClash& c : pw::sampleIdClashes(names))
-        console.warning(c.first + " and " + c.second + " share sample id " + pw::sampleIdHex(c.id) +
-                        "; the game keeps only one");
-    const std::string baseName = pw::tpaBaseNameOf(fileName);
+    if (inputsRefused(dir, names, console)) return kExitFailed;
+
+    const pw::PackTarget target{archivePath,
+                                pw::dirOf(archivePath) +
+                                    pw::listingBaseNameOf(pw::fileNameOf(archivePath)) +
+                                    "_SampleIDs.txt",
+                                true};
     pw::BuildResult r;
     {
         Progress progress(console, "packing");
-        r = pw::buildTpaArchiveFrom(dir, names, fileName, baseName, placeholder,
-                                    std::ref(progress));
+        r = pw::buildTpaArchiveTo(dir, names, target, placeholder, std::ref(progress));
     }
     switch (r.outcome) {
         case pw::BuildOutcome::Built:
-            console.result(dir + fileName + ": " + std::to_string(r.packed) + " sounds, " +
+            console.result(target.archivePath + ": " + std::to_string(r.packed) + " sounds, " +
                            std::to_string(r.archiveLength) + " bytes");
-            console.result(pw::listingPathFor(dir, baseName));
+            console.result(target.listingPath);
             return kExitOk;
         case pw::BuildOutcome::Cancelled:
             console.error("tpa build was canceled . . . (" + r.reason + ")");
@@ -59,7 +115,7 @@ int runPack(const PackOptions& opt, const Console& console) {
             break;
     }
     if (r.archiveReplaced)
-        console.error("pack: " + dir + fileName + ": " + r.reason);
+        console.error("pack: " + target.archivePath + ": " + r.reason);
     else
         console.error("pack failed, nothing was changed: " + r.reason);
     return kExitFailed;

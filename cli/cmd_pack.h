@@ -11,6 +11,7 @@ namespace pwcli {
 struct PackOptions {
     std::string dir;
     std::string name;
+    std::string out;
     std::string placeholder;
 };
 int runPack(const PackOptions& opt, const Console& console);

@@ -8,20 +8,25 @@
 
 namespace pwcli {
 
+bool captionFromOptions(const std::string& caption, const std::string& captionFile,
+                        const Console& console, std::string& text) {
+    text = caption;
+    if (captionFile.empty()) return true;
+    if (pw::Status s = pw::readSmallFile(captionFile, pw::kMaxCaptionFileBytes, text); !s.ok()) {
+        console.error(s.error + " (the caption file)");
+        return false;
+    }
+    return true;
+}
+
 int runWav2Cau(const Wav2CauOptions& opt, const Console& console) {
     if (!opt.out.empty() && opt.wavs.size() != 1) {
         console.error("wav2cau: -o takes a single WAV file, not " +
                       std::to_string(opt.wavs.size()));
         return kExitUsage;
     }
-    std::string caption = opt.caption;
-    if (!opt.captionFile.empty()) {
-        if (pw::Status s = pw::readSmallFile(opt.captionFile, pw::kMaxCaptionFileBytes, caption);
-            !s.ok()) {
-            console.error(s.error + " (the caption file)");
-            return kExitFailed;
-        }
-    }
+    std::string caption;
+    if (!captionFromOptions(opt.caption, opt.captionFile, console, caption)) return kExitFailed;
 
     int exitCode = kExitOk;
     for (const std::string& wav : opt.wavs) {

@@ -18,4 +18,9 @@ struct Wav2CauOptions {
 };
 int runWav2Cau(const Wav2CauOptions& opt, const Console& console);
 
+// The caption text of --caption TEXT or --caption-file FILE, for every
+// command that converts; false after a message when FILE cannot be read.
+bool captionFromOptions(const std::string& caption, const std::string& captionFile,
+                        const Console& console, std::string& text);
+
 }  // namespace pwcli

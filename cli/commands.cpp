@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <memory>
 
+#include "cmd_add.h"
 #include "cmd_adpcm.h"
 #include "cmd_cau2wav.h"
 #include "cmd_dir2caus.h"
@@ -13,6 +14,8 @@
 #include "cmd_info.h"
 #include "cmd_list.h"
 #include "cmd_pack.h"
+#include "cmd_remove.h"
+#include "cmd_rename.h"
 #include "cmd_verify.h"
 #include "cmd_wav2cau.h"
 
@@ -88,21 +91,84 @@ void setupPack(CLI::App& app, const Console& console, int& exitCode) {
     auto opt = std::make_shared<PackOptions>();
     CLI::App* cmd = app.add_subcommand("pack", "Pack the CAU files of a folder into a TPA archive");
     cmd->footer(
-        "The archive and its listing are written into DIR.\n"
+        "The archive NAME and its listing are written into DIR, or where -o says.\n"
         "The archive starts with the built-in placeholder sound \"missing\"; each CAU\n"
-        "file's name less \".cau\" is its in-game sample name. A listing NAME less its\n"
-        "last four characters + \"_SampleIDs.txt\" is written beside the archive.\n"
+        "file's name less \".cau\" is its in-game sample name, whose hash is its sample\n"
+        "id. A file named 0x and eight hex digits (0x43B9FE3C.cau, as extract names a\n"
+        "sound whose name is unknown) keeps that id. The listing is NAME less \".tpa\"\n"
+        "+ \"_SampleIDs.txt\", beside the archive.\n"
         "Files are taken in name order (letters compared without case), so a folder\n"
-        "packs to the same bytes everywhere. At least three CAU files are needed.\n\n"
-        "  packwright pack sounds/ sounds.tpa   (sounds/sounds.tpa, sounds/sounds_SampleIDs.txt)");
+        "packs to the same bytes everywhere. At least three CAU files are needed.\n"
+        "Nothing is written when a file is not a CAU file, or when two files would\n"
+        "share a sample id (missing.cau, names that differ only in case): the game\n"
+        "keeps only one of them.\n\n"
+        "  packwright pack sounds/ sounds.tpa   (sounds/sounds.tpa, sounds/sounds_SampleIDs.txt)\n"
+        "  packwright pack sounds/ -o /mods/mod.tpa   (/mods/mod.tpa, /mods/mod_SampleIDs.txt)\n"
+        "  packwright pack sounds/ mod.tpa -o /mods/");
     cmd->add_option("DIR", opt->dir, "Folder of CAU files")->required();
-    cmd->add_option("NAME", opt->name, "Archive file name; only its last path part is used")
-        ->required();
+    cmd->add_option("NAME", opt->name, "Archive file name, written into DIR");
+    cmd->add_option("-o,--output", opt->out,
+                    "Write the archive here instead (a path, or a folder for NAME)")
+        ->type_name("PATH");
     cmd->add_option("--placeholder", opt->placeholder,
                     "CAU file whose first 36 bytes head the placeholder entry\n"
                     "(default: missing.cau beside this program)")
         ->type_name("FILE");
     cmd->callback([opt, &console, &exitCode] { exitCode = runPack(*opt, console); });
+}
+
+void setupAdd(CLI::App& app, const Console& console, int& exitCode) {
+    auto opt = std::make_shared<AddOptions>();
+    CLI::App* cmd = app.add_subcommand("add", "Add or replace sounds in a TPA archive");
+    cmd->footer(
+        "Each FILE is a CAU file (NAME.cau) or a WAV file (NAME.wav), converted as\n"
+        "wav2cau converts it, with the same --caption, --caption-file and --adpcm.\n"
+        "NAME is its sample name; 0x and eight hex digits is that id. A sound whose id\n"
+        "is in the archive already is replaced in its place only with --replace;\n"
+        "entry 0, the placeholder, never is. Every other entry keeps its id and bytes.\n"
+        "The new archive is written beside the old one and takes its place only when\n"
+        "complete; the listing beside it (sounds_SampleIDs.txt) is updated too.\n\n"
+        "  packwright add sounds.tpa door.cau wind.wav\n"
+        "  packwright add sounds.tpa --replace 0x43B9FE3C.cau\n"
+        "  packwright add sounds.tpa --adpcm --caption \"Who's there?\" voice.wav");
+    cmd->add_option("ARCHIVE", opt->archive, "TPA archive")->required();
+    cmd->add_option("FILE", opt->files, "CAU or WAV files")->required();
+    cmd->add_flag("--replace", opt->replace, "Replace sounds whose id is already there");
+    auto* caption = cmd->add_option("--caption", opt->caption,
+                                    "Caption for WAV files; line breaks may be CR LF, CR or LF");
+    auto* captionFile =
+        cmd->add_option("--caption-file", opt->captionFile, "Read the caption text from FILE")
+            ->type_name("FILE");
+    caption->excludes(captionFile);
+    cmd->add_flag("--adpcm", opt->adpcm, "Encode 8- or 16-bit PCM WAV files as IMA ADPCM");
+    cmd->callback([opt, &console, &exitCode] { exitCode = runAdd(*opt, console); });
+}
+
+void setupRemove(CLI::App& app, const Console& console, int& exitCode) {
+    auto opt = std::make_shared<RemoveOptions>();
+    CLI::App* cmd = app.add_subcommand("remove", "Remove sounds from a TPA archive");
+    cmd->footer(
+        "Each ENTRY is a sample name (as the listing names it) or a sample id, eight\n"
+        "hex digits with or without 0x. Entry 0, the placeholder, cannot be removed.\n"
+        "Every other entry keeps its id and bytes; the listing is updated too.\n\n"
+        "  packwright remove sounds.tpa door 43B9FE3C");
+    cmd->add_option("ARCHIVE", opt->archive, "TPA archive")->required();
+    cmd->add_option("ENTRY", opt->entries, "Sample names or ids")->required();
+    cmd->callback([opt, &console, &exitCode] { exitCode = runRemove(*opt, console); });
+}
+
+void setupRename(CLI::App& app, const Console& console, int& exitCode) {
+    auto opt = std::make_shared<RenameOptions>();
+    CLI::App* cmd = app.add_subcommand("rename", "Give a sound of a TPA archive a new name");
+    cmd->footer(
+        "The entry OLD (a sample name or id) gets the sample id of NEW; its data are\n"
+        "unchanged. NEW as eight hex digits (or 0x and eight) is that id as it stands.\n"
+        "An id that another entry has is refused, since the game keeps only one.\n\n"
+        "  packwright rename sounds.tpa 0x43B9FE3C door_creak");
+    cmd->add_option("ARCHIVE", opt->archive, "TPA archive")->required();
+    cmd->add_option("OLD", opt->from, "Sample name or id of the entry")->required();
+    cmd->add_option("NEW", opt->to, "Its new sample name")->required();
+    cmd->callback([opt, &console, &exitCode] { exitCode = runRename(*opt, console); });
 }
 
 void setupList(CLI::App& app, const Console& console, int& exitCode) {
@@ -139,19 +205,31 @@ void setupVerify(CLI::App& app, const Console& console, int& exitCode) {
 void setupExtract(CLI::App& app, const Console& console, int& exitCode) {
     auto opt = std::make_shared<ExtractOptions>();
     CLI::App* cmd =
-        app.add_subcommand("extract", "Write each entry of a TPA archive as a CAU file");
+        app.add_subcommand("extract", "Write entries of a TPA archive as CAU (or WAV) files");
     cmd->footer(
         "Each entry becomes NAME.cau in DIR (default: the current folder), named as\n"
-        "`list` names it: entry 0 is missing.cau, an entry without a name is named by\n"
-        "its sample id. A listed name with a path separator, a drive letter, \"..\",\n"
-        "a control character, or no characters is refused, so nothing is written\n"
-        "outside DIR. Existing files are kept unless --force.\n\n"
-        "  packwright extract sounds.tpa -o unpacked/");
+        "`list` names it. An entry without a known name is written as 0x and its\n"
+        "sample id (0x43B9FE3C.cau), a name that `pack` and `add` turn back into that\n"
+        "id. Entry 0, the placeholder every archive makes for itself, is left out\n"
+        "unless --placeholder or it is asked for by name.\n"
+        "Give names or ids (eight hex digits) to write only those entries; with\n"
+        "-o - the one entry asked for goes to standard output. --wav writes playable\n"
+        "WAV files instead, as cau2wav does.\n"
+        "A listed name with a path separator, a drive letter, \"..\", a control\n"
+        "character, or no characters is refused, so nothing is written outside DIR.\n"
+        "Existing files are kept unless --force.\n\n"
+        "  packwright extract sounds.tpa -o unpacked/\n"
+        "  packwright extract sounds.tpa door 43B9FE3C -o unpacked/\n"
+        "  packwright extract sounds.tpa door --wav -o - | play -t wav -");
     cmd->add_option("ARCHIVE", opt->archive, "TPA archive")->required();
-    cmd->add_option("-o,--output", opt->dir, "Folder to write into; made when missing")
+    cmd->add_option("ENTRY", opt->entries, "Entries to write, by name or id (default: all)");
+    cmd->add_option("-o,--output", opt->dir,
+                    "Folder to write into, made when missing; - for standard output")
         ->type_name("DIR");
     cmd->add_option("--names", opt->names, "Names to match to the entries' ids")->type_name("FILE");
     cmd->add_flag("--force", opt->force, "Replace existing files");
+    cmd->add_flag("--placeholder", opt->placeholder, "Write entry 0 too, as missing.cau");
+    cmd->add_flag("--wav", opt->wav, "Write WAV files instead of CAU files");
     cmd->callback([opt, &console, &exitCode] { exitCode = runExtract(*opt, console); });
 }
 

@@ -7,9 +7,10 @@
 namespace {
 // Order here is the order of --help.
 const pwcli::CommandSetup kCommands[] = {
-    pwcli::setupWav2Cau, pwcli::setupDir2Caus, pwcli::setupAdpcm,   pwcli::setupPack,
-    pwcli::setupList,    pwcli::setupVerify,   pwcli::setupExtract, pwcli::setupInfo,
-    pwcli::setupCau2Wav, pwcli::setupHash,
+    pwcli::setupWav2Cau, pwcli::setupDir2Caus, pwcli::setupAdpcm,  pwcli::setupPack,
+    pwcli::setupAdd,     pwcli::setupRemove,   pwcli::setupRename, pwcli::setupList,
+    pwcli::setupVerify,  pwcli::setupExtract,  pwcli::setupInfo,   pwcli::setupCau2Wav,
+    pwcli::setupHash,
 };
 }  // namespace
 

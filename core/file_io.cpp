@@ -31,9 +31,9 @@ int seek64End(std::FILE* f) {
 #endif
 }
 
-// A name in the target's directory that matches neither "*.cau" nor "*wav",
-// so an interrupted run leaves nothing that a later enumeration would pick up.
-std::string tempNameFor(const std::string& target) {
+}  // namespace
+
+std::string temporaryPathBeside(const std::string& target) {
     static_assert(sizeof(std::random_device::result_type) >= 4);
     std::random_device rd;
     char tag[24];
@@ -43,7 +43,6 @@ std::string tempNameFor(const std::string& target) {
     std::string stem = fileNameOf(target).substr(0, 200);
     return dirOf(target) + "." + stem + tag;
 }
-}  // namespace
 
 Status InFile::open(const std::string& path) {
     close();
@@ -110,7 +109,7 @@ Status AtomicOutFile::open(const std::string& targetPath) {
     if (std::filesystem::is_directory(targetPath, ec))
         return Status::failure(targetPath + ": is a folder, so no file can replace it");
     for (int attempt = 0; attempt < 8 && !file_; ++attempt) {
-        tempPath_ = tempNameFor(targetPath);
+        tempPath_ = temporaryPathBeside(targetPath);
 #if defined(_WIN32)
         // The C runtime here has no exclusive-create mode; look before creating.
         std::error_code ec;
@@ -186,6 +185,18 @@ void AtomicOutFile::abandon() {
     finished_ = false;
     if (!tempPath_.empty()) removeFile(tempPath_);
     tempPath_.clear();
+}
+
+PairCommit commitArchiveAndListing(AtomicOutFile& archive, AtomicOutFile* listing) {
+    PairCommit c;
+    if (Status s = archive.finish(); !s.ok()) return {s, false};
+    if (listing)
+        if (Status s = listing->finish(); !s.ok()) return {s, false};
+    if (Status s = archive.commit(); !s.ok()) return {s, false};
+    if (listing)
+        if (Status s = listing->commit(); !s.ok())
+            return {Status::failure("archive replaced; listing not written: " + s.error), true};
+    return c;
 }
 
 Status copyBytes(InFile& in, AtomicOutFile& out, uint64_t n, std::vector<uint8_t>& buffer) {

@@ -93,6 +93,20 @@ private:
 // The longest single file name the file systems we write to accept.
 constexpr size_t kMaxFileNameBytes = 255;
 
+// Renames a complete archive, and then its listing when there is one, over
+// their targets: both are finished (flushed and closed) before the first
+// rename, so a failure before it leaves both old files; a failure of the last
+// rename sets archiveReplaced.
+struct PairCommit {
+    Status status;
+    bool archiveReplaced = false;
+};
+PairCommit commitArchiveAndListing(AtomicOutFile& archive, AtomicOutFile* listing);
+
+// A fresh name in `target`'s folder that matches neither "*.cau" nor "*wav",
+// so a run that is killed leaves nothing a later enumeration would pick up.
+std::string temporaryPathBeside(const std::string& target);
+
 // Appends the n bytes from `in`'s current position to `out`; when `in` ends
 // early the missing bytes are written as zeros so the output keeps the length
 // its header declares. `buffer` is reused between calls.

@@ -65,4 +65,10 @@ std::string listingPathFor(std::string_view dir, std::string_view tpaBaseName) {
     return std::string(dir) + std::string(tpaBaseName) + "_SampleIDs.txt";
 }
 
+std::string listingBaseNameOf(std::string_view tpaFileName) {
+    if (endsWithNoCase(tpaFileName, ".tpa"))
+        return std::string(tpaFileName.substr(0, tpaFileName.size() - 4));
+    return std::string(tpaFileName);
+}
+
 }  // namespace pw

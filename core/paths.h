@@ -43,4 +43,8 @@ std::string tpaBaseNameOf(std::string_view tpaFileName);
 // base name `tpaBaseName`: dir + tpaBaseName + "_SampleIDs.txt".
 std::string listingPathFor(std::string_view dir, std::string_view tpaBaseName);
 
+// The command line's base name: the name less ".tpa" (any case), or the whole
+// name when it does not end so (mymod gives mymod, not m).
+std::string listingBaseNameOf(std::string_view tpaFileName);
+
 }  // namespace pw

@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "placeholder.h"
+#include "sample_names.h"
 
 namespace pw {
 
@@ -28,7 +29,7 @@ std::vector<SampleIdClash> sampleIdClashes(const std::vector<std::string>& cauNa
     seen[kPlaceholderId].push_back("missing (the placeholder)");
     for (const std::string& name : cauNames) {
         const std::string sample = name.size() >= 4 ? name.substr(0, name.size() - 4) : name;
-        const SampleId id = computeSampleId(sample);
+        const SampleId id = sampleIdOfName(sample);
         std::vector<std::string>& holders = seen[id];
         for (const std::string& earlier : holders) out.push_back({earlier, name, id});
         holders.push_back(name);

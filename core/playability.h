@@ -19,8 +19,9 @@ struct SampleIdClash {
     SampleId id = 0;
 };
 
-// Every pair among the CAU file names (each less its ".cau") and the
-// placeholder's "missing" that share a sample id; the game keeps only one.
+// Every pair among the CAU file names (each less its ".cau", an id name
+// taken as its id) and the placeholder's "missing" that share a sample id;
+// the game keeps only one.
 // Pairs come in the order of `cauNames`.
 std::vector<SampleIdClash> sampleIdClashes(const std::vector<std::string>& cauNames);
 

@@ -1,6 +1,7 @@
 #include "sample_names.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "paths.h"
 
@@ -12,8 +13,61 @@ std::string sampleIdHex(SampleId id) {
     return buf;
 }
 
+std::string sampleIdName(SampleId id) { return "0x" + sampleIdHex(id); }
+
+namespace {
+std::optional<SampleId> parseHex8(std::string_view digits) {
+    if (digits.size() != 8) return std::nullopt;
+    SampleId id = 0;
+    for (char c : digits) {
+        int v = c >= '0' && c <= '9'   ? c - '0'
+                : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                       : -1;
+        if (v < 0) return std::nullopt;
+        id = (id << 4) | static_cast<SampleId>(v);
+    }
+    return id;
+}
+}  // namespace
+
+std::optional<SampleId> idOfIdName(std::string_view name) {
+    if (name.size() != 10 || name[0] != '0' || (name[1] != 'x' && name[1] != 'X'))
+        return std::nullopt;
+    return parseHex8(name.substr(2));
+}
+
+SampleId sampleIdOfName(std::string_view name) {
+    return idOfIdName(name).value_or(computeSampleId(name));
+}
+
+SampleId sampleIdOfArgument(std::string_view arg) {
+    if (std::optional<SampleId> id = parseHex8(arg)) return *id;
+    return sampleIdOfName(arg);
+}
+
+std::string sampleNameOfArgument(std::string_view arg) {
+    if (std::optional<SampleId> id = parseHex8(arg)) return sampleIdName(*id);
+    return std::string(arg);
+}
+
 std::string companionListingPath(const std::string& archivePath) {
-    return listingPathFor(dirOf(archivePath), tpaBaseNameOf(fileNameOf(archivePath)));
+    const std::string dir = dirOf(archivePath), file = fileNameOf(archivePath);
+    const std::string path = listingPathFor(dir, listingBaseNameOf(file));
+    // The window program names x.dat's listing x_SampleIDs.txt.
+    const std::string windowPath = listingPathFor(dir, tpaBaseNameOf(file));
+    std::error_code ec;
+    if (path != windowPath && !std::filesystem::exists(path, ec) &&
+        std::filesystem::exists(windowPath, ec))
+        return windowPath;
+    return path;
+}
+
+std::string listingLine(std::string_view sampleName) {
+    std::string line(kListingPrefix);
+    line += sampleName;
+    line += "\r\n";
+    return line;
 }
 
 std::vector<std::string> parseSampleNames(std::string_view text) {
@@ -32,7 +86,7 @@ std::vector<std::string> parseSampleNames(std::string_view text) {
 }
 
 SampleNameMatcher::SampleNameMatcher(const std::vector<std::string>& names) {
-    for (const std::string& n : names) byId_[computeSampleId(n)].push_back(n);
+    for (const std::string& n : names) byId_[sampleIdOfName(n)].push_back(n);
 }
 
 bool SampleNameMatcher::take(SampleId id, std::string& name) {

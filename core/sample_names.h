@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -13,14 +14,40 @@
 
 namespace pw {
 
-// Eight upper-case hex digits: the name of an entry whose name is unknown.
+// Eight upper-case hex digits, as ids are shown.
 std::string sampleIdHex(SampleId id);
 
 // How `pack` begins each line of its listing.
 inline constexpr std::string_view kListingPrefix = "INGAME SAMPLE: ";
 
-// "dir/sounds_SampleIDs.txt" for "dir/sounds.tpa".
+// The sample name that stands for an id whose name is unknown: "0x" and its
+// eight hex digits, as extract names such an entry.
+std::string sampleIdName(SampleId id);
+
+// The id that "0x" plus eight hex digits (either case) stands for; nullopt for
+// any other text.
+std::optional<SampleId> idOfIdName(std::string_view name);
+
+// The id that pack, add and rename give a sample name: an id name keeps the
+// id it spells, so that ids survive extract and pack without names; any other
+// name gets its hash.
+SampleId sampleIdOfName(std::string_view name);
+
+// An entry as named on the command line: eight hex digits, with or without
+// "0x", are an id as it stands; anything else is a sample name.
+SampleId sampleIdOfArgument(std::string_view arg);
+
+// The sample name a command-line argument gives a new entry: eight hex
+// digits become their id name ("0x" prefixed), anything else stays as it is.
+std::string sampleNameOfArgument(std::string_view arg);
+
+// "dir/sounds_SampleIDs.txt" for "dir/sounds.tpa", "dir/mymod_SampleIDs.txt"
+// for "dir/mymod"; a listing that the window program named (x.dat gives
+// x_SampleIDs.txt) is found when that is the one there.
 std::string companionListingPath(const std::string& archivePath);
+
+// The listing's line for one packed sample, CR LF included.
+std::string listingLine(std::string_view sampleName);
 
 // One name per line: "INGAME SAMPLE: name" lines as `pack` writes them, or
 // plain names. Line ends may be CR LF or LF; blank plain lines are skipped, but

@@ -81,6 +81,13 @@ BuildResult buildTpaArchive(const std::string& cauDir, const std::string& tpaFil
 BuildResult buildTpaArchiveFrom(const std::string& cauDir, const std::vector<std::string>& names,
                                 const std::string& tpaFileName, const std::string& tpaBaseName,
                                 const std::string& placeholderPath, const ProgressFn& progress) {
+    const PackTarget target{cauDir + tpaFileName, listingPathFor(cauDir, tpaBaseName), false};
+    return buildTpaArchiveTo(cauDir, names, target, placeholderPath, progress);
+}
+
+BuildResult buildTpaArchiveTo(const std::string& cauDir, const std::vector<std::string>& names,
+                              const PackTarget& target, const std::string& placeholderPath,
+                              const ProgressFn& progress) {
     const size_t n = names.size();
     if (n < kMinCauFiles) {
         BuildResult r;
@@ -94,9 +101,9 @@ BuildResult buildTpaArchiveFrom(const std::string& cauDir, const std::vector<std
     // Writing over an input would put the archive where a sound was, and the
     // next pack would take the archive for a sound.
     for (const std::string& name : names)
-        if (foldedEqual(name, tpaFileName))
-            return failed(cauDir + tpaFileName + " is one of the CAU files being packed (" +
-                          cauDir + name + "); choose another archive name");
+        if (foldedEqual(cauDir + name, target.archivePath))
+            return failed(target.archivePath + " is one of the CAU files being packed (" + cauDir +
+                          name + "); choose another archive name");
 
     // Sizes first, so an archive past what the u32 fields can describe fails
     // before anything is written.
@@ -125,10 +132,9 @@ BuildResult buildTpaArchiveFrom(const std::string& cauDir, const std::vector<std
     // that what could stop it (its name, a folder in its place) stops the
     // build before anything large is written.
     AtomicOutFile list;
-    if (Status s = list.open(listingPathFor(cauDir, tpaBaseName)); !s.ok()) return failed(s.error);
-    const std::string archivePath = cauDir + tpaFileName;
+    if (Status s = list.open(target.listingPath); !s.ok()) return failed(s.error);
     AtomicOutFile archive;
-    if (Status s = archive.open(archivePath); !s.ok()) return failed(s.error);
+    if (Status s = archive.open(target.archivePath); !s.ok()) return failed(s.error);
     std::vector<uint8_t> buffer(kCopyBufferSize, 0);
     // The index goes in last; reserve its place, then the placeholder sound.
     if (Status s = archive.write(buffer.data(), static_cast<size_t>(indexLength)); !s.ok())
@@ -140,9 +146,9 @@ BuildResult buildTpaArchiveFrom(const std::string& cauDir, const std::vector<std
     uint64_t offset = indexLength + kPlaceholderSize;
     for (size_t i = 0; i < n; ++i) {
         const std::string sampleName = names[i].substr(0, names[i].size() - 4);
-        listing.append(kListingPrefix).append(sampleName).append("\r\n");
+        listing += listingLine(sampleName);
         TpaEntry& e = entries[i + 1];
-        e.sampleId = computeSampleId(sampleName);
+        e.sampleId = target.idNames ? sampleIdOfName(sampleName) : computeSampleId(sampleName);
         e.fileOffset = static_cast<uint32_t>(offset);
         if (Status s = appendCau(cauDir + names[i], archive, buffer, e); !s.ok())
             return failed(s.error);
@@ -167,14 +173,9 @@ BuildResult buildTpaArchiveFrom(const std::string& cauDir, const std::vector<std
     if (Status s = archive.write(index.data(), index.size()); !s.ok()) return failed(s.error);
 
     if (Status s = list.write(listing.data(), listing.size()); !s.ok()) return failed(s.error);
-    // Both files complete on disk before either replaces anything; after the
-    // first rename, only the second can still fail.
-    if (Status s = archive.finish(); !s.ok()) return failed(s.error);
-    if (Status s = list.finish(); !s.ok()) return failed(s.error);
-    if (Status s = archive.commit(); !s.ok()) return failed(s.error);
-    if (Status s = list.commit(); !s.ok()) {
-        BuildResult r = failed("archive replaced; listing not written: " + s.error);
-        r.archiveReplaced = true;
+    if (PairCommit c = commitArchiveAndListing(archive, &list); !c.status.ok()) {
+        BuildResult r = failed(c.status.error);
+        r.archiveReplaced = c.archiveReplaced;
         r.packed = n;
         r.archiveLength = offset;
         return r;

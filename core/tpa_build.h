@@ -35,6 +35,21 @@ BuildResult buildTpaArchive(const std::string& cauDir, const std::string& tpaFil
                             const std::string& tpaBaseName, const std::string& placeholderPath,
                             const ProgressFn& progress = {});
 
+// Where a pack writes, and how it names ids.
+struct PackTarget {
+    std::string archivePath;
+    std::string listingPath;
+    // A file named "0x" plus eight hex digits plus ".cau" gets the id it
+    // spells (the command line's rule); otherwise every name is hashed.
+    bool idNames = false;
+};
+
+// Packs `names` (entries of `cauDir`) in the order given into `target`, with
+// the same guarantees as buildTpaArchiveFrom.
+BuildResult buildTpaArchiveTo(const std::string& cauDir, const std::vector<std::string>& names,
+                              const PackTarget& target, const std::string& placeholderPath,
+                              const ProgressFn& progress = {});
+
 // Packs `names` (entries of `cauDir`) in the order given. The archive
 // (cauDir + tpaFileName) and the listing (cauDir + tpaBaseName +
 // "_SampleIDs.txt") replace the old ones only when both are complete; a

@@ -123,22 +123,31 @@ WavHeader wavHeaderForCau(const CauHeader& cau) {
     return out;
 }
 
+Status planCauToWav(ByteSource& src, WavPlan& plan) {
+    CauRead cau = readCau(src);
+    if (!cau.ok()) return Status::failure(cau.reason);
+    plan.header = wavHeaderForCau(cau.info.header);
+    if (!plan.header.ok()) return Status::failure(plan.header.error);
+    plan.dataOffset = cau.info.dataOffset;
+    plan.dataSize = cau.info.header.dataSize;
+    plan.pad = (plan.dataSize & 1u) != 0;
+    return Status::success();
+}
+
 Status cauToWav(const std::string& cauPath, const std::string& wavPath) {
     FileSource src;
     if (Status s = src.open(cauPath); !s.ok()) return s;
-    CauRead cau = readCau(src);
-    if (!cau.ok()) return Status::failure(cauPath + ": " + cau.reason);
-    WavHeader header = wavHeaderForCau(cau.info.header);
-    if (!header.ok()) return Status::failure(cauPath + ": " + header.error);
+    WavPlan plan;
+    if (Status s = planCauToWav(src, plan); !s.ok())
+        return Status::failure(cauPath + ": " + s.error);
 
     AtomicOutFile out;
     if (Status s = out.open(wavPath); !s.ok()) return s;
-    if (Status s = out.write(header.bytes.data(), header.bytes.size()); !s.ok()) return s;
-    if (Status s = src.file().seek(cau.info.dataOffset); !s.ok()) return s;
+    if (Status s = out.write(plan.header.bytes.data(), plan.header.bytes.size()); !s.ok()) return s;
+    if (Status s = src.file().seek(plan.dataOffset); !s.ok()) return s;
     std::vector<uint8_t> buffer;
-    const uint32_t dataSize = cau.info.header.dataSize;
-    if (Status s = copyBytes(src.file(), out, dataSize, buffer); !s.ok()) return s;
-    if (dataSize & 1u) {
+    if (Status s = copyBytes(src.file(), out, plan.dataSize, buffer); !s.ok()) return s;
+    if (plan.pad) {
         const uint8_t pad = 0;
         if (Status s = out.write(&pad, 1); !s.ok()) return s;
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "byte_source.h"
 #include "cau_format.h"
 #include "status.h"
 
@@ -34,6 +35,18 @@ std::vector<uint8_t> imaWavHeader(const ImaWavLayout& layout);
 // The WAV header for a sound with this CAU header. `dataSize` bytes of data
 // follow it, then a pad byte when `dataSize` is odd.
 WavHeader wavHeaderForCau(const CauHeader& cau);
+
+struct WavPlan {
+    WavHeader header;
+    uint64_t dataOffset = 0;  // in the CAU source
+    uint32_t dataSize = 0;
+    bool pad = false;  // a zero byte follows odd data
+};
+
+// How the CAU sound in `cau` becomes a WAV file: the header, then `dataSize`
+// bytes from `dataOffset` of the source, then the pad byte. The reason does
+// not name the source.
+Status planCauToWav(ByteSource& cau, WavPlan& plan);
 
 // Writes the sound of the CAU file at `cauPath` to `wavPath`; the WAV appears
 // only when complete, and any earlier file there stays as it was on failure.

@@ -133,7 +133,7 @@ TEST(CliRead, PackThenExtractGivesTheSameFiles) {
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_EQ(r.out, "snd/sounds.tpa: no problems\n");
 
-    r = packwright(p.tmp, "extract snd/sounds.tpa -o out");
+    r = packwright(p.tmp, "extract snd/sounds.tpa -o out --placeholder");
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(contains(r.out, "4 written, 0 kept, 0 refused, 0 failed")) << r.out;
     EXPECT_EQ(p.tmp.names().size(), 2u);  // snd and out, nothing else
@@ -146,7 +146,7 @@ TEST(CliRead, PackThenExtractGivesTheSameFiles) {
     fx::writeFile(p.tmp / "out/door.cau", fx::pattern(5));
     r = packwright(p.tmp, "extract snd/sounds.tpa -o out");
     EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(contains(r.out, "0 written, 4 kept")) << r.out;
+    EXPECT_TRUE(contains(r.out, "0 written, 3 kept")) << r.out;
     EXPECT_EQ(fx::readFile(p.tmp / "out/door.cau"), fx::pattern(5));
     EXPECT_EQ(packwright(p.tmp, "extract snd/sounds.tpa -o out --force").code, 0);
     EXPECT_EQ(fx::readFile(p.tmp / "out/door.cau"), p.sounds[0].cau);
@@ -174,7 +174,7 @@ TEST(CliRead, NamesFromTheListingOrAPlainListOrIds) {
 
     ASSERT_EQ(packwright(p.tmp, "extract snd/sounds.tpa --names names.txt -o out").code, 0);
     EXPECT_TRUE(std::filesystem::exists(p.tmp / "out/wind.cau"));
-    EXPECT_EQ(fx::readFile(p.tmp / "out" / (doorId + ".cau")), p.sounds[0].cau);
+    EXPECT_EQ(fx::readFile(p.tmp / "out" / ("0x" + doorId + ".cau")), p.sounds[0].cau);
 
     EXPECT_EQ(packwright(p.tmp, "list snd/sounds.tpa --names absent.txt").code, 1);
 }
@@ -194,7 +194,7 @@ TEST(CliRead, ExtractRefusesNamesThatLeaveTheFolder) {
 
     RunResult r = packwright(tmp, "extract a.tpa -o out");
     EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(contains(r.out, "2 written, 0 kept, 6 refused")) << r.out << r.err;
+    EXPECT_TRUE(contains(r.out, "1 written, 0 kept, 6 refused")) << r.out << r.err;
     for (const char* n : names) {
         if (*n && std::string(n) != "good") {
             EXPECT_TRUE(contains(r.err, std::string("name \"") + n + "\" refused")) << n << r.err;
@@ -204,7 +204,7 @@ TEST(CliRead, ExtractRefusesNamesThatLeaveTheFolder) {
     EXPECT_EQ(tmp.names(), (std::vector<std::string>{"a.tpa", "a_SampleIDs.txt", "out"}));
     EXPECT_TRUE(std::filesystem::is_empty(tmp / "out/sub"));
     EXPECT_TRUE(std::filesystem::exists(tmp / "out/good.cau"));
-    EXPECT_TRUE(std::filesystem::exists(tmp / "out/missing.cau"));
+    EXPECT_FALSE(std::filesystem::exists(tmp / "out/missing.cau"));
 }
 
 TEST(CliRead, DamagedArchivesAreRefusedWithTheirReason) {
@@ -353,31 +353,23 @@ TEST(CliRead, WarningsForWhatTheGameCannotPlayLeaveTheOutput) {
     EXPECT_EQ(r.out, "4 converted, 0 skipped, 0 failed\n");
     EXPECT_TRUE(contains(r.err, "six.wav: 6 channels")) << r.err;
 
-    std::filesystem::create_directories(tmp / "snd");
-    for (const char* n : {"Door.cau", "door.cau", "missing.cau", "wind.cau"})
-        fx::writeFile(tmp / "snd" / n, fx::cauFile(fx::pcmHeader(), fx::pattern(4)));
-    r = packwright(tmp, "pack snd s.tpa --placeholder " PLACEHOLDER_CAU);
-    EXPECT_EQ(r.code, 0) << r.err;
-    // Door and door compare equal in the packing order, so either may come first.
+    // An archive that holds one id twice (pack refuses to make one): verify
+    // names the clash; extract keeps both sounds, the second under its id, as
+    // one folder on a disk that ignores case cannot hold both names.
+    std::vector<fx::Sound> clash;
+    for (const char* n : {"Door", "door", "missing", "wind"})
+        clash.push_back({n, fx::cauFile(fx::pcmHeader(), fx::pattern(4))});
+    fx::writeFile(tmp / "s.tpa", fx::tpaArchive(clash));
+    fx::writeText(tmp / "s_SampleIDs.txt", "INGAME SAMPLE: Door\r\nINGAME SAMPLE: door\r\n");
     const std::string doorId = pw::sampleIdHex(pw::computeSampleId("door"));
-    EXPECT_TRUE(contains(r.err, "Door.cau and door.cau share sample id " + doorId) ||
-                contains(r.err, "door.cau and Door.cau share sample id " + doorId))
-        << r.err;
-    EXPECT_TRUE(contains(r.err,
-                         "missing (the placeholder) and missing.cau share sample id "
-                         "F0A07BD9"))
-        << r.err;
-    // verify sees the same clash in the archive; extract keeps both sounds, the
-    // second under its id, as one folder on a disk that ignores case cannot
-    // hold both names.
-    r = packwright(tmp, "verify snd/s.tpa");
+    r = packwright(tmp, "verify s.tpa");
     EXPECT_TRUE(contains(r.out, "duplicate-id: entries 1 and 2 share")) << r.out;
-    r = packwright(tmp, "extract snd/s.tpa -o out");
+    r = packwright(tmp, "extract s.tpa -o out");
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_TRUE(contains(r.err, "is taken by an earlier entry; written as " + doorId + ".cau"))
+    EXPECT_TRUE(contains(r.err, "is taken by an earlier entry; written as 0x" + doorId + ".cau"))
         << r.err;
-    EXPECT_EQ(fx::readFile(tmp / "out" / (doorId + ".cau")).size(), 40u);
-    EXPECT_EQ(fx::readFile(tmp / "out/F0A07BD9.cau").size(), 40u);  // the packed missing.cau
+    EXPECT_EQ(fx::readFile(tmp / "out" / ("0x" + doorId + ".cau")).size(), 40u);
+    EXPECT_EQ(fx::readFile(tmp / "out/0xF0A07BD9.cau").size(), 40u);  // the packed missing.cau
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "archive_fixture.h"
 #include "fixtures.h"
 #include "placeholder.h"
 #include "run_cli.h"
@@ -140,14 +141,16 @@ struct PackDir {
         std::filesystem::create_directory(tmp / "snd");
         uint8_t seed = 1;
         for (const char* n : names)
-            fx::writeFile(tmp / "snd" / n, fx::pattern(40 + seed, seed)), ++seed;
+            fx::writeFile(tmp / "snd" / n,
+                          fx::cauFile(fx::pcmHeader(), fx::pattern(4 + seed, seed))),
+                ++seed;
     }
     std::filesystem::path operator/(const std::string& n) const { return tmp / "snd" / n; }
 };
 
 TEST(Cli, PackTakesNamesInFoldedOrder) {
     PackDir d({"zeta.cau", "Alpha.CAU", "beta.cau", "_x.cau"});
-    RunResult r = packwright(d.tmp, "pack snd out/sounds.tpa --placeholder " PLACEHOLDER_CAU);
+    RunResult r = packwright(d.tmp, "pack snd sounds.tpa --placeholder " PLACEHOLDER_CAU);
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(contains(r.out, "4 sounds")) << r.out;
     EXPECT_EQ(fx::readText(d / "sounds_SampleIDs.txt"),
@@ -183,7 +186,8 @@ TEST(Cli, FullDiskLeavesThePreviousFilesAndNoTemporary) {
     PackDir d({"a.cau", "b.cau", "c.cau"});
     fx::writeFile(d / "x.tpa", fx::pattern(5));
     fx::writeFile(d / "big.wav", fx::pcmWav(fx::pattern(200000)));
-    fx::writeFile(d / "big.cau", fx::pattern(6));
+    const Bytes bigCau = fx::cauFile(fx::pcmHeader(), fx::pattern(6));
+    fx::writeFile(d / "big.cau", bigCau);
     // 64 KiB per file at most; a write past it fails instead of killing the process.
     const std::string limit = "trap '' XFSZ; ulimit -f 64;";
     const std::pair<const char*, const char*> cases[] = {

@@ -14,6 +14,7 @@
 #include <map>
 #include <thread>
 
+#include "archive_fixture.h"
 #include "fixtures.h"
 #include "paths.h"
 #include "run_cli.h"
@@ -46,11 +47,11 @@ TEST(Faults, FullDiskKeepsPreviousOutputs) {
     fx::TempDir tmp;
     std::filesystem::create_directory(tmp / "snd");
     for (const char* n : {"a.cau", "b.cau", "c.cau"})
-        fx::writeFile(tmp / "snd" / n, fx::pattern(100000));
+        fx::writeFile(tmp / "snd" / n, fx::cauFile(fx::pcmHeader(), fx::pattern(100000)));
     fx::writeFile(tmp / "snd" / "x.tpa", fx::pattern(5));
     fx::writeFile(tmp / "snd" / "x_SampleIDs.txt", fx::pattern(6));
     fx::writeFile(tmp / "snd" / "big.wav", fx::pcmWav(fx::pattern(300000)));
-    fx::writeFile(tmp / "snd" / "big.cau", fx::pattern(7));
+    fx::writeFile(tmp / "snd" / "big.cau", fx::cauFile(fx::pcmHeader(), fx::pattern(7)));
     // Ignoring SIGXFSZ turns a write past the limit into an error, as a full disk does.
     const std::string limit = "trap '' XFSZ; ulimit -f 128;";
     for (const char* args : {"pack snd x.tpa", "dir2caus snd"}) {
@@ -67,7 +68,7 @@ TEST(Faults, KilledPackLeavesThePreviousArchive) {
     std::filesystem::create_directory(tmp / "snd");
     for (int i = 0; i < 200; ++i)
         fx::writeFile(tmp / "snd" / ("s" + std::to_string(i) + ".cau"),
-                      fx::pattern(1 << 20, static_cast<uint8_t>(i)));
+                      fx::cauFile(fx::pcmHeader(), fx::pattern(1 << 20, static_cast<uint8_t>(i))));
     const Bytes old = fx::pattern(999);
     fx::writeFile(tmp / "snd" / "x.tpa", old);
     int stoppedMidway = 0;

@@ -1,0 +1,23 @@
+// The add subcommand: its options, filled in by setupAdd in commands.cpp, and
+// the run function that does the work.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "console.h"
+
+namespace pwcli {
+
+struct AddOptions {
+    std::string archive;
+    std::vector<std::string> files;
+    bool replace = false;
+    // For WAV files, as wav2cau takes them.
+    std::string caption;
+    std::string captionFile;
+    bool adpcm = false;
+};
+int runAdd(const AddOptions& opt, const Console& console);
+
+}  // namespace pwcli

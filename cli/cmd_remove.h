@@ -1,0 +1,18 @@
+// The remove subcommand: its options, filled in by setupRemove in
+// commands.cpp, and the run function that does the work.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "console.h"
+
+namespace pwcli {
+
+struct RemoveOptions {
+    std::string archive;
+    std::vector<std::string> entries;  // names or ids
+};
+int runRemove(const RemoveOptions& opt, const Console& console);
+
+}  // namespace pwcli
