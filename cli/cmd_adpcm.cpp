@@ -1,12 +1,18 @@
 
 #include "cmd_adpcm.h"
 
+#include <functional>
+
 #include "adpcm_convert.h"
 
 namespace pwcli {
 
 int runAdpcm(const AdpcmOptions& opt, const Console& console) {
-    pw::AdpcmWavResult r = pw::convertWavToImaWav(opt.wav, opt.out);
+    pw::AdpcmWavResult r;
+    {
+        Progress progress(console, "encoding");
+        r = pw::convertWavToImaWav(opt.wav, opt.out, std::ref(progress));
+    }
     if (!r.status.ok()) {
         console.error(opt.wav + ": not encoded: " + r.status.error);
         return kExitFailed;

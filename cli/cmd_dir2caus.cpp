@@ -19,7 +19,7 @@ int runDir2Caus(const Dir2CausOptions& opt, const Console& console) {
     pw::DirConversionSummary summary;
     {
         Progress progress(console, "converting");
-        summary = pw::convertWavDirectory(dir, std::ref(progress), {opt.adpcm});
+        summary = pw::convertWavDirectory(dir, std::ref(progress), {opt.adpcm, {}});
     }
     if (!summary.listing.ok()) {
         console.error(summary.listing.error);

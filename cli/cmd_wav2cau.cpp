@@ -1,5 +1,7 @@
 #include "cmd_wav2cau.h"
 
+#include <functional>
+
 #include "convert.h"
 #include "file_io.h"
 #include "not_converted.h"
@@ -31,7 +33,13 @@ int runWav2Cau(const Wav2CauOptions& opt, const Console& console) {
     int exitCode = kExitOk;
     for (const std::string& wav : opt.wavs) {
         std::string target = opt.out.empty() ? pw::cauPathForWav(wav) : opt.out;
-        pw::ConvertResult r = pw::convertWavToCau(wav, target, caption, {opt.adpcm});
+        pw::ConvertResult r;
+        {
+            Progress progress(console, "encoding");
+            pw::ConvertOptions options{opt.adpcm, {}};
+            if (opt.adpcm) options.encodeProgress = std::ref(progress);
+            r = pw::convertWavToCau(wav, target, caption, options);
+        }
         if (r.written()) {
             console.result(wav + " -> " + target);
             for (const std::string& w : pw::playabilityWarnings(r.probe))

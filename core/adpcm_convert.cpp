@@ -87,13 +87,15 @@ CauHeader makeImaCauHeader(const AdpcmPlan& plan) {
     return h;
 }
 
-Status writeImaAdpcmData(InFile& wav, const AdpcmPlan& plan, AtomicOutFile& out) {
+Status writeImaAdpcmData(InFile& wav, const AdpcmPlan& plan, AtomicOutFile& out,
+                         const ProgressFn& progress) {
     if (Status s = wav.seek(plan.dataOffset); !s.ok()) return s;
     const size_t frameBytes = plan.channels * plan.bitsPerSample / 8;
     std::vector<uint8_t> raw(kImaGameSamplesPerBlock * frameBytes);
     std::vector<int16_t> samples(kImaGameSamplesPerBlock * plan.channels);
     std::vector<uint8_t> block(plan.blockAlign);
     ImaEncoder encoder(plan.channels);
+    size_t blocksDone = 0;
     for (uint32_t done = 0; done < plan.frames;) {
         const size_t frames = std::min<uint32_t>(plan.frames - done, kImaGameSamplesPerBlock);
         if (Status s = wav.readExact(raw.data(), frames * frameBytes); !s.ok()) return s;
@@ -104,11 +106,13 @@ Status writeImaAdpcmData(InFile& wav, const AdpcmPlan& plan, AtomicOutFile& out)
         encoder.encodeBlock(samples.data(), frames, block.data());
         if (Status s = out.write(block.data(), block.size()); !s.ok()) return s;
         done += static_cast<uint32_t>(frames);
+        if (progress) progress(++blocksDone, plan.blocks);
     }
     return Status::success();
 }
 
-AdpcmWavResult convertWavToImaWav(const std::string& wavPath, const std::string& outPath) {
+AdpcmWavResult convertWavToImaWav(const std::string& wavPath, const std::string& outPath,
+                                  const ProgressFn& progress) {
     AdpcmWavResult r;
     r.probe = probeWav(wavPath);
     r.plan = planAdpcm(r.probe);
@@ -129,7 +133,7 @@ AdpcmWavResult convertWavToImaWav(const std::string& wavPath, const std::string&
     layout.dataSize = r.plan.dataSize;
     const std::vector<uint8_t> header = imaWavHeader(layout);
     if (r.status = out.write(header.data(), header.size()); !r.status.ok()) return r;
-    if (r.status = writeImaAdpcmData(wav, r.plan, out); !r.status.ok()) return r;
+    if (r.status = writeImaAdpcmData(wav, r.plan, out, progress); !r.status.ok()) return r;
     r.status = out.commit();
     return r;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cau_format.h"
+#include "convert.h"  // ProgressFn
 #include "file_io.h"
 #include "status.h"
 #include "wav_probe.h"
@@ -37,8 +38,9 @@ AdpcmPlan planAdpcm(const WavProbe& probe);
 CauHeader makeImaCauHeader(const AdpcmPlan& plan);
 
 // Reads the PCM data of `wav` (any position) and appends plan.dataSize bytes
-// of blocks to `out`, one block at a time.
-Status writeImaAdpcmData(InFile& wav, const AdpcmPlan& plan, AtomicOutFile& out);
+// of blocks to `out`, one block at a time, telling `progress` the blocks done.
+Status writeImaAdpcmData(InFile& wav, const AdpcmPlan& plan, AtomicOutFile& out,
+                         const ProgressFn& progress = {});
 
 struct AdpcmWavResult {
     Status status;
@@ -49,6 +51,7 @@ struct AdpcmWavResult {
 // Writes `outPath` as an IMA ADPCM WAV (format, fact and data chunks) from the
 // PCM WAV at `wavPath`. The file appears only when complete; `outPath` may be
 // `wavPath` itself.
-AdpcmWavResult convertWavToImaWav(const std::string& wavPath, const std::string& outPath);
+AdpcmWavResult convertWavToImaWav(const std::string& wavPath, const std::string& outPath,
+                                  const ProgressFn& progress = {});
 
 }  // namespace pw

@@ -73,7 +73,7 @@ ConvertResult convertWavToCau(const std::string& wavPath, const std::string& cau
     if (r.status = cau.write(head.data(), head.size()); !r.status.ok()) return r;
     if (r.status = cau.write(captionBlock.data(), captionBlock.size()); !r.status.ok()) return r;
     if (encode) {
-        if (r.status = writeImaAdpcmData(wav, adpcm, cau); !r.status.ok()) return r;
+        if (r.status = writeImaAdpcmData(wav, adpcm, cau, options.encodeProgress); !r.status.ok()) return r;
     } else {
         std::vector<uint8_t> buffer;
         if (r.status = copyBytes(wav, cau, r.probe.dataSize, buffer); !r.status.ok()) return r;

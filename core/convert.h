@@ -25,10 +25,15 @@ struct ConvertResult {
     }
 };
 
+using ProgressFn = std::function<void(size_t done, size_t total)>;
+
 struct ConvertOptions {
     // Encode PCM input as IMA ADPCM (a quarter of the size) instead of copying
     // its samples. IMA ADPCM input the game takes is copied as before.
     bool adpcm = false;
+    // Called with blocks done and blocks in all while encoding, since a long
+    // sound takes seconds.
+    ProgressFn encodeProgress;
 };
 
 // Converts `wavPath` into `cauPath`, captioned when `caption` is not empty

@@ -218,15 +218,24 @@ TEST(Cli, ProgressShowsOnlyOnATerminal) {
     std::filesystem::create_directory(tmp / "snd");
     for (int i = 0; i < 5; ++i)
         fx::writeFile(tmp / "snd" / ("s" + std::to_string(i) + ".wav"), fx::pcmWav(fx::pattern(8)));
-    // script(1) gives the run a terminal for its output streams.
-    RunResult tty = shell(
-        tmp, "script -qec " + quote(std::string(PACKWRIGHT_BIN) + " dir2caus snd") + " /dev/null");
-    EXPECT_EQ(tty.code, 0) << tty.err;
-    EXPECT_TRUE(contains(tty.out, "converting 5/5")) << tty.out;
-    RunResult quiet =
-        shell(tmp, "script -qec " + quote(std::string(PACKWRIGHT_BIN) + " -q dir2caus snd") +
-                       " /dev/null");
-    EXPECT_FALSE(contains(quiet.out, "converting")) << quiet.out;
+    // Three blocks of IMA ADPCM, so the count is not just 1/1.
+    fx::writeFile(tmp / "long.wav", fx::pcmWav(fx::pattern(3 * 2049 * 4), 2));
+    const std::pair<const char*, const char*> cases[] = {
+        {"dir2caus snd", "converting 5/5"},
+        {"adpcm long.wav -o ima.wav", "encoding 3/3"},
+        {"wav2cau --adpcm long.wav -o ima.cau", "encoding 3/3"},
+    };
+    for (const auto& [args, shown] : cases) {
+        // script(1) gives the run a terminal for its output streams.
+        const std::string run = std::string(PACKWRIGHT_BIN) + " ";
+        RunResult tty = shell(tmp, "script -qec " + quote(run + args) + " /dev/null");
+        EXPECT_EQ(tty.code, 0) << args << "\n" << tty.out;
+        EXPECT_TRUE(contains(tty.out, shown)) << args << "\n" << tty.out;
+        RunResult quiet = shell(tmp, "script -qec " + quote(run + "-q " + args) + " /dev/null");
+        EXPECT_FALSE(contains(quiet.out, shown)) << args << "\n" << quiet.out;
+        RunResult piped = packwright(tmp, args);
+        EXPECT_FALSE(contains(piped.err, shown)) << args << "\n" << piped.err;
+    }
 }
 
 }  // namespace

@@ -267,8 +267,8 @@ ConvertedCau convertAdpcm(const fx::TempDir& tmp, const Bytes& wav, std::string_
     fx::writeFile(tmp / "in.wav", wav);
     std::filesystem::remove(tmp / "out.cau");
     ConvertedCau c;
-    c.result =
-        pw::convertWavToCau((tmp / "in.wav").string(), (tmp / "out.cau").string(), caption, {true});
+    c.result = pw::convertWavToCau((tmp / "in.wav").string(), (tmp / "out.cau").string(), caption,
+                                   {true, {}});
     if (std::filesystem::exists(tmp / "out.cau")) c.bytes = fx::readFile(tmp / "out.cau");
     return c;
 }
@@ -367,8 +367,8 @@ TEST(AdpcmConvert, RefusesWhatItCannotEncode) {
     for (const auto& [why, wav] : cases) {
         fx::writeFile(tmp / "old.cau", fx::pattern(9));
         fx::writeFile(tmp / "in.wav", wav);
-        pw::ConvertResult r =
-            pw::convertWavToCau((tmp / "in.wav").string(), (tmp / "old.cau").string(), {}, {true});
+        pw::ConvertResult r = pw::convertWavToCau((tmp / "in.wav").string(),
+                                                  (tmp / "old.cau").string(), {}, {true, {}});
         EXPECT_FALSE(r.written()) << why;
         EXPECT_NE(r.probe.reason.find(why), std::string::npos) << r.probe.reason;
         EXPECT_NE(r.probe.reason.find("takes 8- or 16-bit PCM, mono or stereo"), std::string::npos)
