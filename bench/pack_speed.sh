@@ -46,7 +46,12 @@ run_pair() {  # name-a name-b cmd-a cmd-b cleanup
   bash -c "$5"
 }
 med() { echo "${t[$1]}" | tr ' ' '\n' | grep . | median; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", (b > 0) ? a / b : 0}'; }
+# The median of the per-round ratios a/b: each round's two runs share the
+# machine's load of the moment, which a ratio of medians would not.
+medratio() {
+  paste -d' ' <(echo "${t[$1]}" | tr ' ' '\n' | grep .) <(echo "${t[$2]}" | tr ' ' '\n' | grep .) |
+    awk '{print ($2 > 0) ? $1 / $2 : 0}' | median | awk '{printf "%.2f", $1}'
+}
 verdict() { awk -v r="$1" -v lim="$2" 'BEGIN {print (r <= lim) ? "met" : "MISSED"}'; }
 
 clean="rm -rf $work/out $work/cau*/big* $work/small/small* $work/wav*/*.cau; mkdir -p $work/out"
@@ -58,21 +63,23 @@ run_pair small smallcat "$pw pack $work/small small.tpa" "cat $work/small/*.cau 
 
 p=$(med pack) c=$(med cat) d=$(med dir2caus) k=$(med cp)
 p2=$(med pack2) c2=$(med cat2) d2=$(med dir2caus2) k2=$(med cp2) s=$(med small) sc=$(med smallcat)
+rp=$(medratio pack cat) rd=$(medratio dir2caus cp) rs=$(medratio small smallcat)
 echo "## Packing and conversion speed"
 echo
-echo "Median of $rounds rounds, the two commands alternating, each after a sync with its outputs"
-echo "removed; file sizes from 1 KiB to 4 MiB."
+echo "$rounds rounds, the two commands alternating, each after a sync with its outputs removed;"
+echo "times are medians, ratios the median of the per-round ratios. File sizes from 1 KiB to 4 MiB."
 echo
 echo "| job | corpus | Packwright s | baseline | baseline s | ratio | target | |"
 echo "|---|---|---|---|---|---|---|---|"
-echo "| pack | 2,000 CAU files, $size_cau MiB | $p | cat | $c | $(ratio "$p" "$c") | ≤ 1.15 | $(verdict "$(ratio "$p" "$c")" 1.15) |"
-echo "| dir2caus | 2,000 WAV files, $size_wav MiB | $d | cp | $k | $(ratio "$d" "$k") | ≤ 1.20 | $(verdict "$(ratio "$d" "$k")" 1.20) |"
-echo "| pack | 4,000 CAU files, $size_cau2 MiB | $p2 | cat | $c2 | $(ratio "$p2" "$c2") | | |"
-echo "| dir2caus | 4,000 WAV files, $size_wav2 MiB | $d2 | cp | $k2 | $(ratio "$d2" "$k2") | | |"
-echo "| pack | 20,000 files of 1 KiB | $s | cat | $sc | $(ratio "$s" "$sc") | | |"
+echo "| pack | 2,000 CAU files, $size_cau MiB | $p | cat | $c | $rp | ≤ 1.05 | $(verdict "$rp" 1.05) |"
+echo "| pack | 20,000 files of 1 KiB | $s | cat | $sc | $rs | ≤ 1.5 | $(verdict "$rs" 1.5) |"
+echo "| dir2caus | 2,000 WAV files, $size_wav MiB | $d | cp | $k | $rd | ≤ 1.20 | $(verdict "$rd" 1.20) |"
+echo "| pack | 4,000 CAU files, $size_cau2 MiB | $p2 | cat | $c2 | $(medratio pack2 cat2) | | |"
+echo "| dir2caus | 4,000 WAV files, $size_wav2 MiB | $d2 | cp | $k2 | $(medratio dir2caus2 cp2) | | |"
 echo
 per=$(awk -v s="$s" 'BEGIN {printf "%.1f", s / 20000 * 1e6}')
-echo "Packing 20,000 small files costs $per µs per file."
+perc=$(awk -v s="$sc" 'BEGIN {printf "%.1f", s / 20000 * 1e6}')
+echo "Packing 20,000 small files costs $per µs per file; cat takes $perc µs."
 echo
 echo "| peak memory (max resident) | KiB | target |"
 echo "|---|---|---|"

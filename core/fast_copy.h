@@ -3,8 +3,10 @@
 // through a user-space buffer twice.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace pw {
 
@@ -13,5 +15,19 @@ namespace pw {
 // or refuses it. The caller copies whatever remains the ordinary way and so
 // also reports any error itself.
 uint64_t copyInKernel(std::FILE* in, uint64_t inOffset, std::FILE* out, uint64_t n);
+
+struct WholeFileCopy {
+    bool handled = false;      // false where the system has no such path: use the portable one
+    std::string error;         // empty on success; a reason without the path
+    bool writeFailed = false;  // the error is the output's, not the input's
+};
+
+// Appends the first `size` bytes of the file at `path` to the end of `out`
+// (flushed first) and puts its first `headSize` bytes in `head`, with one
+// open, one read for the head and an in-kernel copy from offset 0, and no
+// seek or size query on either file: the caller knows the size. A file that
+// ends early is made up with zeros to `size`.
+WholeFileCopy appendWholeFileInKernel(const std::string& path, uint64_t size, uint8_t* head,
+                                      size_t headSize, std::FILE* out);
 
 }  // namespace pw

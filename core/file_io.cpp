@@ -199,6 +199,26 @@ PairCommit commitArchiveAndListing(AtomicOutFile& archive, AtomicOutFile* listin
     return c;
 }
 
+Status appendWholeFile(const std::string& path, uint64_t size, uint8_t* head, size_t headSize,
+                       AtomicOutFile& out, std::vector<uint8_t>& buffer) {
+    if (!out.file_) return Status::failure(out.target_ + ": not open");
+    WholeFileCopy k = appendWholeFileInKernel(path, size, head, headSize, out.file_);
+    if (k.handled) {
+        if (k.error.empty()) return Status::success();
+        if (k.writeFailed) {
+            out.abandon();
+            return Status::failure("cannot write " + out.target_ + ": " + k.error);
+        }
+        return Status::failure(path + ": " + k.error);
+    }
+    InFile in;
+    if (Status s = in.open(path); !s.ok()) return s;
+    const size_t headBytes = static_cast<size_t>(std::min({in.size(), size, uint64_t{headSize}}));
+    if (Status s = in.readExact(head, headBytes); !s.ok()) return s;
+    if (Status s = in.seek(0); !s.ok()) return s;
+    return copyBytes(in, out, size, buffer);
+}
+
 Status copyBytes(InFile& in, AtomicOutFile& out, uint64_t n, std::vector<uint8_t>& buffer) {
     uint64_t done = 0;
     if (in.file_ && out.file_ && n > 0) {

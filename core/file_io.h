@@ -82,6 +82,8 @@ public:
 
 private:
     friend Status copyBytes(InFile&, AtomicOutFile&, uint64_t, std::vector<uint8_t>&);
+    friend Status appendWholeFile(const std::string&, uint64_t, uint8_t*, size_t, AtomicOutFile&,
+                                  std::vector<uint8_t>&);
     Status failure(const std::string& what);
 
     std::FILE* file_ = nullptr;
@@ -106,6 +108,13 @@ PairCommit commitArchiveAndListing(AtomicOutFile& archive, AtomicOutFile* listin
 // A fresh name in `target`'s folder that matches neither "*.cau" nor "*wav",
 // so a run that is killed leaves nothing a later enumeration would pick up.
 std::string temporaryPathBeside(const std::string& target);
+
+// Appends the first `size` bytes of the file at `path` (its size as the caller
+// found it) to `out` and puts its first `headSize` bytes in `head`; bytes the
+// file no longer has are written as zeros. Where the system allows, that is one
+// open, one read and an in-kernel copy, with no seek or size query.
+Status appendWholeFile(const std::string& path, uint64_t size, uint8_t* head, size_t headSize,
+                       AtomicOutFile& out, std::vector<uint8_t>& buffer);
 
 // Appends the n bytes from `in`'s current position to `out`; when `in` ends
 // early the missing bytes are written as zeros so the output keeps the length

@@ -42,17 +42,14 @@ bool foldedEqual(const std::string& a, const std::string& b) {
            });
 }
 
-// Appends one whole CAU file to the archive, keeping its first 36 bytes.
-Status appendCau(const std::string& path, AtomicOutFile& out, std::vector<uint8_t>& buffer,
-                 TpaEntry& entry) {
-    InFile in;
-    if (Status s = in.open(path); !s.ok()) return s;
-    entry.fileSize = static_cast<uint32_t>(in.size());
-    // Shorter than 36 bytes: the rest of the entry's copy stays zero.
-    size_t headerBytes = static_cast<size_t>(std::min<uint64_t>(in.size(), kCauHeaderSize));
-    if (Status s = in.readExact(entry.cauHeader.data(), headerBytes); !s.ok()) return s;
-    if (Status s = in.seek(0); !s.ok()) return s;
-    return copyBytes(in, out, in.size(), buffer);
+// Why a CAU file could not be sized; only on this failure path is it
+// looked at twice.
+std::string sizeFailure(const std::string& path, const std::error_code& ec) {
+    std::error_code again;
+    auto st = std::filesystem::status(path, again);
+    if (!again && std::filesystem::exists(st) && !std::filesystem::is_regular_file(st))
+        return path + ": not a regular file";
+    return path + ": " + ec.message();
 }
 }  // namespace
 
@@ -108,15 +105,14 @@ BuildResult buildTpaArchiveTo(const std::string& cauDir, const std::vector<std::
     // Sizes first, so an archive past what the u32 fields can describe fails
     // before anything is written.
     const uint64_t indexLength = tpaIndexLength(n);
+    // This is each file's one size query: the copy below takes these sizes.
     uint64_t total = indexLength + kPlaceholderSize;
-    for (const std::string& name : names) {
+    std::vector<uint64_t> sizes(n);
+    for (size_t i = 0; i < n; ++i) {
         std::error_code ec;
-        auto st = std::filesystem::status(cauDir + name, ec);
-        if (ec) return failed(cauDir + name + ": " + ec.message());
-        if (!std::filesystem::is_regular_file(st))
-            return failed(cauDir + name + ": not a regular file");
-        total += std::filesystem::file_size(cauDir + name, ec);
-        if (ec) return failed(cauDir + name + ": " + ec.message());
+        sizes[i] = std::filesystem::file_size(cauDir + names[i], ec);  // regular files only
+        if (ec) return failed(sizeFailure(cauDir + names[i], ec));
+        total += sizes[i];
     }
     if (total > kMaxArchiveLength)
         return failed("the archive would be " + std::to_string(total) +
@@ -150,10 +146,13 @@ BuildResult buildTpaArchiveTo(const std::string& cauDir, const std::vector<std::
         TpaEntry& e = entries[i + 1];
         e.sampleId = target.idNames ? sampleIdOfName(sampleName) : computeSampleId(sampleName);
         e.fileOffset = static_cast<uint32_t>(offset);
-        if (Status s = appendCau(cauDir + names[i], archive, buffer, e); !s.ok())
+        e.fileSize = static_cast<uint32_t>(sizes[i]);
+        // Shorter than 36 bytes: the rest of the entry's copy stays zero.
+        if (Status s = appendWholeFile(cauDir + names[i], sizes[i], e.cauHeader.data(),
+                                       kCauHeaderSize, archive, buffer);
+            !s.ok())
             return failed(s.error);
-        offset += e.fileSize;
-        if (offset > kMaxArchiveLength) return failed(cauDir + names[i] + ": grew while packing");
+        offset += sizes[i];
         if (progress) progress(i + 1, n);
     }
 

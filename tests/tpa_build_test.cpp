@@ -1,7 +1,11 @@
 #include "tpa_build.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <array>
+
+#include "file_io.h"
 #include "fixtures.h"
 #include "paths.h"
 #include "placeholder.h"
@@ -189,6 +193,62 @@ TEST(TpaBuild, FailureLeavesThePreviousArchiveAndNoTemporaryFile) {
         names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"a.cau", "b.cau", "c.cau", "x.tpa"}));
+}
+
+TEST(TpaBuild, AFifoNamedCauIsRefusedWithoutWaiting) {
+    ArchiveDir d;
+    for (const char* n : {"a.cau", "b.cau"}) d.add(n, fx::pattern(40));
+    ASSERT_EQ(mkfifo((d.dir() + "c.cau").c_str(), 0644), 0);
+    pw::BuildResult r = d.build({"a.cau", "b.cau", "c.cau"});
+    EXPECT_EQ(r.outcome, BuildOutcome::Failed);
+    EXPECT_NE(r.reason.find("c.cau: not a regular file"), std::string::npos) << r.reason;
+    EXPECT_FALSE(std::filesystem::exists(d.dir() + "x.tpa"));
+}
+
+// The archive takes each file at the size found when it was listed: a file
+// that has since grown is cut there, one that shrank is made up with zeros,
+// so the index always describes the bytes that follow it.
+TEST(FileIo, AppendWholeFileCopiesTheSizeItIsGiven) {
+    fx::TempDir tmp;
+    struct Case {
+        size_t fileBytes, size;
+    };
+    for (const Case& c : {Case{100, 100}, Case{100, 60}, Case{100, 150}, Case{20, 20}, Case{0, 10},
+                          Case{3 << 20, (3 << 20) + 5}}) {
+        const Bytes content = fx::pattern(c.fileBytes, 7);
+        fx::writeFile(tmp / "in.cau", content);
+        pw::AtomicOutFile out;
+        ASSERT_TRUE(out.open((tmp / "out.bin").string()).ok());
+        ASSERT_TRUE(out.write("AB", 2).ok());
+        std::array<uint8_t, 36> head{};
+        std::vector<uint8_t> buffer;
+        pw::Status s = pw::appendWholeFile((tmp / "in.cau").string(), c.size, head.data(),
+                                           head.size(), out, buffer);
+        ASSERT_TRUE(s.ok()) << s.error;
+        ASSERT_TRUE(out.write("Z", 1).ok());
+        ASSERT_TRUE(out.commit().ok());
+
+        Bytes want = {'A', 'B'};
+        Bytes body(content.begin(),
+                   content.begin() + static_cast<long>(std::min(c.fileBytes, c.size)));
+        body.resize(c.size, 0);
+        want.insert(want.end(), body.begin(), body.end());
+        want.push_back('Z');
+        EXPECT_EQ(fx::readFile(tmp / "out.bin"), want) << c.fileBytes << " " << c.size;
+        Bytes wantHead(
+            content.begin(),
+            content.begin() + static_cast<long>(std::min({c.fileBytes, c.size, size_t{36}})));
+        wantHead.resize(36, 0);
+        EXPECT_EQ(Bytes(head.begin(), head.end()), wantHead) << c.fileBytes << " " << c.size;
+    }
+    pw::AtomicOutFile out;
+    ASSERT_TRUE(out.open((tmp / "out.bin").string()).ok());
+    std::array<uint8_t, 36> head{};
+    std::vector<uint8_t> buffer;
+    pw::Status s =
+        pw::appendWholeFile((tmp / "gone.cau").string(), 10, head.data(), head.size(), out, buffer);
+    EXPECT_FALSE(s.ok());
+    EXPECT_NE(s.error.find("gone.cau"), std::string::npos) << s.error;
 }
 
 TEST(TpaBuild, ExistingScratchNameSurvives) {
