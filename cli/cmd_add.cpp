@@ -42,7 +42,9 @@ int runAdd(const AddOptions& opt, const Console& console) {
         if (wav) {
             cau = pw::temporaryPathBeside(opt.archive);
             scratch.paths.push_back(cau);
-            pw::ConvertResult r = pw::convertWavToCau(file, cau, caption, {opt.adpcm});
+            pw::ConvertOptions options;
+            options.adpcm = opt.adpcm;
+            pw::ConvertResult r = pw::convertWavToCau(file, cau, caption, options);
             if (!r.written()) {
                 reportNotConverted(console, file, r);
                 console.error("add: " + opt.archive + " is unchanged");

@@ -92,7 +92,7 @@ TEST(CliEdit, PackRefusesSharedIdsAndFilesThatAreNotCau) {
          {{"door.cau", sound(9)}, {"0x8AE5542D.cau", sound(8)}},
          {"door.cau", "0x8AE5542D.cau"}},
         {"five bytes of junk", {{"junk.cau", fx::pattern(5)}}, {"junk.cau"}},
-        {"a renamed WAV", {{"wav.cau", renamedWav}}, {"wav.cau", "not a CAU file"}},
+        {"a renamed WAV", {{"wav.cau", renamedWav}}, {"wav.cau", "not a usable CAU file"}},
     };
     for (const Case& c : cases) {
         fx::TempDir tmp;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 
+#include "archive_fixture.h"
 #include "fixtures.h"
 #include "run_cli.h"
 
@@ -33,7 +34,7 @@ struct PackFolder {
     explicit PackFolder(const std::string& archive = "x.tpa") {
         std::filesystem::create_directory(tmp / "snd");
         for (const char* n : {"a.cau", "b.cau", "c.cau"})
-            fx::writeFile(tmp / "snd" / n, fx::pattern(64));
+            fx::writeFile(tmp / "snd" / n, fx::cauFile(fx::pcmHeader(), fx::pattern(28)));
         fx::writeFile(tmp / "snd" / archive, fx::pattern(5));
     }
     std::filesystem::path operator/(const std::string& n) const { return tmp / "snd" / n; }
@@ -83,10 +84,11 @@ TEST(PackCommit, AFailureBetweenTheRenamesSaysTheArchiveWasReplaced) {
 }
 
 TEST(PackCommit, NeverPacksOverOneOfItsInputs) {
-    for (const char* name : {"b.cau", "B.CAU", "sub/../c.cau"}) {
+    for (const char* args : {"pack snd b.cau", "pack snd B.CAU", "pack snd -o snd/c.cau"}) {
+        const std::string name = args;
         PackFolder f;
         auto before = snapshot(f.tmp.path);
-        RunResult r = packwright(f.tmp, std::string("pack snd ") + quote(name));
+        RunResult r = packwright(f.tmp, args);
         EXPECT_EQ(r.code, 1) << name;
         EXPECT_TRUE(contains(r.err, "is one of the CAU files being packed"))
             << name << ": " << r.err;
