@@ -47,6 +47,7 @@ TEST(Cli, HelpVersionAndUsageErrors) {
         {"wav2cau --caption x --caption-file y a.wav", 2, ""},
         {"wav2cau -o x.cau a.wav b.wav", 2, ""},
         {"pack .", 2, ""},
+        {"pack . out/", 2, "file name"},
     };
     for (const auto& [args, code, text] : cases) {
         RunResult r = packwright(tmp, args);

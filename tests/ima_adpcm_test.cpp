@@ -334,6 +334,9 @@ TEST(AdpcmConvert, CaptionedAndEightBitInput) {
     EXPECT_EQ(h.bitsPerSample, 16);
     EXPECT_EQ(h.sampleCount, 6000u);
     ASSERT_EQ(c.bytes.size(), h.headerSize + h.dataSize);
+    // The block header holds the first sample as it is: a widening off by one
+    // step (around 127) shows here, not in the SNR.
+    EXPECT_EQ(static_cast<int16_t>(pw::readU16le(&c.bytes[h.headerSize])), widened[0]);
     EXPECT_GE(snrDb(widened, decodeAll(&c.bytes[h.headerSize], h.dataSize, 1, 3000)), 25);
 }
 

@@ -156,6 +156,21 @@ TEST(TpaReader, DamagedArchivesGiveTheirReason) {
     }
 }
 
+// The index is read in slices of 4,096 entries; the ones after the first
+// slice must come from their own place.
+TEST(TpaReader, EntriesPastTheFirstReadSlice) {
+    std::vector<fx::Sound> sounds;
+    for (int i = 0; i < 4099; ++i)
+        sounds.push_back(
+            {"s" + std::to_string(i), fx::cauFile(fx::pcmHeader(1, 8), fx::pattern(1))});
+    const Bytes b = fx::tpaArchive(sounds);
+    pw::TpaIndex idx = indexOf(b);
+    ASSERT_TRUE(idx.usable()) << codesOf(idx.problems);
+    ASSERT_EQ(idx.entries.size(), 4100u);
+    for (size_t i : {4095u, 4096u, 4097u, 4099u})
+        EXPECT_EQ(idx.entries[i].sampleId, pw::computeSampleId(sounds[i - 1].name)) << i;
+}
+
 TEST(TpaReader, EveryTruncationEndsInAReason) {
     const Bytes good = fx::tpaArchive(fx::threeSounds());
     for (size_t n = 0; n < good.size(); n += n < 300 ? 1 : 997) {

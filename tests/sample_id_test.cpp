@@ -30,6 +30,11 @@ TEST(SampleId, OnlyAsciiLettersAreFolded) {
     EXPECT_NE(pw::computeSampleId("\xC9t\xC9"), pw::computeSampleId("\xE9t\xE9"));
     EXPECT_EQ(pw::computeSampleId("\xC9T\xC9"), pw::crc32("\xC9t\xC9"));
     EXPECT_EQ(pw::computeSampleId("[Door]_9"), pw::crc32("[door]_9"));
+    // The letters' neighbours in ASCII stay as they are.
+    const std::pair<char, char> edges[] = {{'@', '@'}, {'A', 'a'}, {'Z', 'z'}, {'[', '['},
+                                           {'`', '`'}, {'a', 'a'}, {'z', 'z'}, {'{', '{'}};
+    for (const auto& [in, out] : edges)
+        EXPECT_EQ(pw::computeSampleId(std::string(1, in)), pw::crc32(std::string(1, out))) << in;
 }
 
 TEST(SampleId, TableMatchesTheBitwiseDefinition) {

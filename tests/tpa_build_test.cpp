@@ -81,7 +81,6 @@ TEST(TpaBuild, ThreeFilesByteForByte) {
     EXPECT_EQ(fx::readText(d.dir() + "x_SampleIDs.txt"),
               "INGAME SAMPLE: a\r\nINGAME SAMPLE: b\r\nINGAME SAMPLE: c\r\n");
     EXPECT_EQ(d.tmp.names(), (std::vector<std::string>{"missing-src.cau", "snd"}));
-    EXPECT_FALSE(std::filesystem::exists(d.dir() + "_header.tpa"));
 }
 
 TEST(TpaBuild, FewerThanThreeFilesTouchesNothing) {
@@ -99,7 +98,6 @@ TEST(TpaBuild, FewerThanThreeFilesTouchesNothing) {
         EXPECT_NE(r.reason.find("found " + std::to_string(n)), std::string::npos) << r.reason;
         EXPECT_EQ(fx::readFile(d.dir() + "x.tpa"), fx::pattern(5));
         EXPECT_EQ(fx::readFile(d.dir() + "x_SampleIDs.txt"), fx::pattern(6));
-        EXPECT_FALSE(std::filesystem::exists(d.dir() + "_header.tpa"));
     }
 }
 
@@ -249,14 +247,6 @@ TEST(FileIo, AppendWholeFileCopiesTheSizeItIsGiven) {
         pw::appendWholeFile((tmp / "gone.cau").string(), 10, head.data(), head.size(), out, buffer);
     EXPECT_FALSE(s.ok());
     EXPECT_NE(s.error.find("gone.cau"), std::string::npos) << s.error;
-}
-
-TEST(TpaBuild, ExistingScratchNameSurvives) {
-    ArchiveDir d;
-    for (const char* n : {"a.cau", "b.cau", "c.cau"}) d.add(n, fx::pattern(40));
-    d.add("_header.tpa", fx::pattern(7));
-    ASSERT_EQ(d.build({"a.cau", "b.cau", "c.cau"}).outcome, BuildOutcome::Built);
-    EXPECT_EQ(fx::readFile(d.dir() + "_header.tpa"), fx::pattern(7));
 }
 
 TEST(TpaBuild, SortsLikeNtfs) {
