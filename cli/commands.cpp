@@ -13,6 +13,7 @@
 #include "cmd_hash.h"
 #include "cmd_info.h"
 #include "cmd_list.h"
+#include "cmd_names.h"
 #include "cmd_pack.h"
 #include "cmd_remove.h"
 #include "cmd_rename.h"
@@ -275,6 +276,36 @@ void setupHash(CLI::App& app, const Console& console, int& exitCode) {
         "  packwright hash missing Door_Open 'Sounds\\Door'");
     cmd->add_option("NAME", opt->names, "Sample names")->required();
     cmd->callback([opt, &console, &exitCode] { exitCode = runHash(*opt, console); });
+}
+
+void setupNames(CLI::App& app, const Console& console, int& exitCode) {
+    auto opt = std::make_shared<NamesOptions>();
+    CLI::App* cmd = app.add_subcommand(
+        "names", "Recover the sample names of an archive from the files that use them");
+    cmd->footer(
+        "The game finds a sound by the id of a name spelled out in its level files and\n"
+        "scripts. This reads each SOURCE (a file, or a folder with everything under it)\n"
+        "as bytes, takes every run of printable characters at least --min long, and\n"
+        "tries the run, its parts cut at '/', '\\', ':', '\"' and spaces (up to five\n"
+        "parts together), and each of those without a trailing .wav or .cau, against\n"
+        "the archive's ids. The archive itself is not scanned.\n"
+        "Matched names are written as a listing in entry order, beside the archive\n"
+        "(sounds.tpa -> sounds_SampleIDs.txt) unless -o; an existing listing is kept\n"
+        "unless --force. list, extract and the other commands then use it.\n"
+        "An id found with more than one name is shown with every name and its count;\n"
+        "the name found most often is chosen, and a tie is left unnamed for you to\n"
+        "settle by hand. Exit 1 when no name is found or a source cannot be read.\n\n"
+        "  packwright names sounds.tpa levels/\n"
+        "  packwright names sounds.tpa levels/ scripts/ -o sounds_guess.txt");
+    cmd->add_option("ARCHIVE", opt->archive, "TPA archive")->required();
+    cmd->add_option("SOURCE", opt->sources, "Files and folders to search for names")->required();
+    cmd->add_option("-o,--output", opt->out, "Write the listing here")->type_name("LISTING");
+    cmd->add_option("--min", opt->minRun, "Shortest run of printable characters taken")
+        ->type_name("N")
+        ->check(CLI::Range(size_t{1}, pw::kMaxScannedName))
+        ->capture_default_str();
+    cmd->add_flag("--force", opt->force, "Replace an existing listing");
+    cmd->callback([opt, &console, &exitCode] { exitCode = runNames(*opt, console); });
 }
 
 }  // namespace pwcli

@@ -29,5 +29,6 @@ void setupExtract(CLI::App& app, const Console& console, int& exitCode);
 void setupInfo(CLI::App& app, const Console& console, int& exitCode);
 void setupCau2Wav(CLI::App& app, const Console& console, int& exitCode);
 void setupHash(CLI::App& app, const Console& console, int& exitCode);
+void setupNames(CLI::App& app, const Console& console, int& exitCode);
 
 }  // namespace pwcli

@@ -10,7 +10,7 @@ const pwcli::CommandSetup kCommands[] = {
     pwcli::setupWav2Cau, pwcli::setupDir2Caus, pwcli::setupAdpcm,  pwcli::setupPack,
     pwcli::setupAdd,     pwcli::setupRemove,   pwcli::setupRename, pwcli::setupList,
     pwcli::setupVerify,  pwcli::setupExtract,  pwcli::setupInfo,   pwcli::setupCau2Wav,
-    pwcli::setupHash,
+    pwcli::setupHash,    pwcli::setupNames,
 };
 }  // namespace
 

@@ -31,20 +31,29 @@ constexpr std::array<uint32_t, 256> makeCrcTable() {
 // The table for kCrcPolynomial, made by the compiler.
 inline constexpr std::array<uint32_t, 256> kCrcTable = detail::makeCrcTable();
 
+// The byte the game hashes in place of `b`.
+constexpr uint8_t foldNameByte(uint8_t b) {
+    if (b == '\\') return '/';  // the game spells paths either way and hashes them alike
+    return static_cast<uint8_t>(asciiLower(static_cast<char>(b)));
+}
+
+// One step of the CRC register; the register starts at kCrcInit and the id is
+// the register xor kCrcInit.
+inline constexpr uint32_t kCrcInit = 0xFFFFFFFFu;
+constexpr uint32_t crcStep(uint32_t reg, uint8_t b) {
+    return kCrcTable[(reg ^ b) & 0xFF] ^ (reg >> 8);
+}
+
 constexpr uint32_t crc32(std::string_view bytes) {
-    uint32_t reg = 0xFFFFFFFFu;
-    for (char ch : bytes) reg = kCrcTable[(reg ^ static_cast<uint8_t>(ch)) & 0xFF] ^ (reg >> 8);
-    return reg ^ 0xFFFFFFFFu;
+    uint32_t reg = kCrcInit;
+    for (char ch : bytes) reg = crcStep(reg, static_cast<uint8_t>(ch));
+    return reg ^ kCrcInit;
 }
 
 constexpr SampleId computeSampleId(std::string_view name) {
-    uint32_t reg = 0xFFFFFFFFu;
-    for (char ch : name) {
-        uint8_t b = static_cast<uint8_t>(asciiLower(ch));
-        if (b == '\\') b = '/';  // the game spells paths either way and hashes them alike
-        reg = kCrcTable[(reg ^ b) & 0xFF] ^ (reg >> 8);
-    }
-    return reg ^ 0xFFFFFFFFu;
+    uint32_t reg = kCrcInit;
+    for (char ch : name) reg = crcStep(reg, foldNameByte(static_cast<uint8_t>(ch)));
+    return reg ^ kCrcInit;
 }
 
 // The standard check value and a known table entry guard the table itself.

@@ -1,0 +1,123 @@
+// Recovering sample names from the files that use them. The game finds a sound
+// by hashing a name that its level files and scripts spell out, so each name it
+// uses lies somewhere in them as a run of printable bytes. The scanner takes
+// bytes in pieces of any size, tries the parts of each run that could be a
+// name, and keeps only those whose id is one of the archive's: its memory is
+// bounded by the archive's ids, never by the size of the input.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sample_id.h"
+
+namespace pw {
+
+// The longest name tried, and so the largest useful minimum run length.
+constexpr size_t kMaxScannedName = 1023;
+constexpr size_t kDefaultMinRun = 3;
+
+// What one run gives as candidates: the run itself; each piece between
+// separators; each word (cut at spaces, ':' and '"') and every path inside it
+// that ends with the word ('\' and '/' taken alike); each field between ':' and
+// '"' (which may hold spaces); and each of those without a trailing ".wav" or
+// ".cau" in any case.
+enum class NameSeparator : uint8_t { None, Path, Space, Field };
+constexpr NameSeparator nameSeparatorOf(uint8_t b) {
+    if (b == '/' || b == '\\') return NameSeparator::Path;
+    if (b == ' ') return NameSeparator::Space;
+    if (b == ':' || b == '"') return NameSeparator::Field;
+    return NameSeparator::None;
+}
+constexpr bool isNameSeparator(uint8_t b) { return nameSeparatorOf(b) != NameSeparator::None; }
+
+// Bytes 32-126: the only ones a name in a text file is spelled with.
+constexpr bool isPrintableNameByte(uint8_t b) { return b >= 32 && b <= 126; }
+
+// One name found for an id. Spellings that the game hashes alike ("Door",
+// "door") are one name; it is shown in the spelling found most often.
+struct NameCandidate {
+    std::string name;
+    uint64_t count = 0;
+};
+
+class NameScanner {
+public:
+    // `ids` may hold repeats; `minRun` is clamped to 1..kMaxScannedName.
+    NameScanner(const std::vector<SampleId>& ids, size_t minRun);
+
+    // The next bytes of the current source.
+    void feed(const uint8_t* bytes, size_t n);
+    // The current source has ended: a run never continues into the next one.
+    void endSource();
+
+    // Every name found for `id`, the most frequent first (the first found
+    // among equals).
+    std::vector<NameCandidate> candidates(SampleId id) const;
+    // Further names found for `id` once kMaxCandidatesPerId were kept.
+    uint64_t droppedCandidates(SampleId id) const;
+
+    static constexpr size_t kMaxCandidatesPerId = 16;
+
+private:
+    struct Spelling {
+        std::string text;
+        uint64_t count;
+    };
+    struct Candidate {
+        std::string folded;
+        std::vector<Spelling> spellings;
+        uint64_t count = 0;
+    };
+    struct Slot {
+        std::vector<Candidate> candidates;
+        uint64_t dropped = 0;
+    };
+    struct Pending {
+        size_t slot;
+        std::string text;
+    };
+
+    const Slot* slotOf(SampleId id) const;
+    // Tries the candidates of `len` bytes of one run. A long run comes in
+    // windows: `startsRun` and `endsRun` say whether its ends are in this one,
+    // and only candidates ending at or after `reportFrom` are new.
+    void scanRun(const uint8_t* w, size_t len, bool startsRun, bool endsRun, size_t reportFrom);
+    void tryEnd(const uint8_t* w, size_t end, const size_t* starts, size_t count);
+    void check(uint32_t reg, const uint8_t* text, size_t len);
+    void record(size_t slot, const uint8_t* text, size_t len);
+    void carry(const uint8_t* bytes, size_t n);
+
+    size_t minRun_;
+    std::vector<SampleId> ids_;  // sorted, unique
+    std::vector<Slot> slots_;    // one per id
+    std::vector<uint64_t> filter_;
+    // The ids by their low bits, for the few values that pass the filter.
+    struct TableEntry {
+        SampleId id;
+        size_t slot;
+    };
+    static constexpr size_t kEmpty = SIZE_MAX;
+    std::vector<TableEntry> table_;
+    size_t tableMask_ = 0;
+
+    // A run that reached the end of a feed, kept until it ends; one longer
+    // than kMaxCarry goes on in windows that overlap by a name's length.
+    static constexpr size_t kMaxCarry = 64 << 10;
+    std::vector<uint8_t> carry_;
+    bool carrying_ = false;
+    bool carryStartsRun_ = true;
+    size_t carryReportFrom_ = 0;
+};
+
+// What the counts decide for one id: no name, the most frequent, or a tie
+// between names found equally often (none is chosen).
+struct NameChoice {
+    enum Kind { None, Chosen, Tie } kind = None;
+    std::string name;
+};
+NameChoice chooseName(const std::vector<NameCandidate>& candidates);
+
+}  // namespace pw

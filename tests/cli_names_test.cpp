@@ -1,0 +1,138 @@
+// `names` run as a user would: an archive whose listing is lost, named again
+// from level files in which its names hide among binary bytes.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "cau_format.h"
+#include "name_collision.h"
+#include "run_cli.h"
+#include "sample_names.h"
+
+using fx::Bytes;
+using fx::contains;
+using fx::packwright;
+using fx::RunResult;
+
+namespace {
+
+// Packs sounds of `names` into tmp/snd/demo.tpa and deletes its listing.
+void packWithoutListing(const fx::TempDir& tmp, const std::vector<std::string>& names) {
+    std::filesystem::create_directories(tmp / "snd");
+    pw::CauHeader h;
+    h.sampleRate = 22050;
+    h.channels = 1;
+    h.bitsPerSample = 8;
+    h.dataSize = h.sampleCount = 50;
+    const pw::CauHeaderBytes head = pw::encodeCauHeader(h);
+    Bytes sound(head.begin(), head.end());
+    sound.resize(sound.size() + 50, 0x80);
+    for (const std::string& n : names) fx::writeFile(tmp / ("snd/" + n + ".cau"), sound);
+    ASSERT_EQ(packwright(tmp, "pack snd demo.tpa --placeholder " PLACEHOLDER_CAU).code, 0);
+    std::filesystem::remove(tmp / "snd/demo_SampleIDs.txt");
+}
+
+// Random bytes with `texts` spliced in at spread-out places.
+Bytes blob(const std::vector<std::string>& texts, uint32_t seed) {
+    std::mt19937 rng(seed);
+    Bytes b;
+    for (const std::string& t : texts) {
+        for (int i = 0; i < 3000; ++i) b.push_back(static_cast<uint8_t>(rng()));
+        b.push_back(0);
+        b.insert(b.end(), t.begin(), t.end());
+        b.push_back(0);
+    }
+    for (int i = 0; i < 3000; ++i) b.push_back(static_cast<uint8_t>(rng()));
+    return b;
+}
+
+TEST(CliNames, RecoversTheNamesOfAnArchiveFromLevelFiles) {
+    fx::TempDir tmp;
+    packWithoutListing(tmp, {"raptor_roar", "door_open", "Wind", "step", "dino call", "unused"});
+    const std::string decoy = fx::collidingName("step");
+    std::filesystem::create_directories(tmp / "levels/sub");
+    fx::writeFile(tmp / "levels/a.lvl",
+                  blob({"raptor_roar", "Sounds\\Dino\\Door_Open.wav", "WIND", decoy}, 1));
+    fx::writeText(tmp / "levels/sub/b.scn",
+                  "play step\r\nplay step\r\nsay \"dino call\" twice\r\n");
+    fx::writeText(tmp / "levels/sub/empty.scn", "");
+    fx::writeFile(tmp / "levels/sub/noise.bin", Bytes(5000, 0x01));
+
+    RunResult r = packwright(tmp, "names snd/demo.tpa levels");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(contains(r.out,
+                         "snd/demo.tpa: 5 entries named, 1 unnamed, 1 with more than one "
+                         "candidate (4 files,"))
+        << r.out;
+    // The decoy shares step's id; it is shown, and step, found more often, is chosen.
+    EXPECT_TRUE(contains(r.out, pw::sampleIdHex(pw::computeSampleId("step")) +
+                                    "  chose step\n         2  step\n         1  " + decoy + "\n"))
+        << r.out;
+    EXPECT_EQ(fx::readText(tmp / "snd/demo_SampleIDs.txt"),
+              "INGAME SAMPLE: dino call\r\nINGAME SAMPLE: Door_Open\r\nINGAME SAMPLE: "
+              "raptor_roar\r\nINGAME SAMPLE: step\r\nINGAME SAMPLE: WIND\r\n");
+
+    r = packwright(tmp, "list snd/demo.tpa");
+    for (const char* name : {"dino call", "Door_Open", "raptor_roar", "step", "WIND"})
+        EXPECT_TRUE(contains(r.out, std::string(name) + "\n")) << name << "\n" << r.out;
+    EXPECT_TRUE(contains(r.out, pw::sampleIdHex(pw::computeSampleId("unused")) + "\n")) << r.out;
+
+    // The listing now there is kept unless --force; -o writes elsewhere.
+    const std::string before = fx::readText(tmp / "snd/demo_SampleIDs.txt");
+    r = packwright(tmp, "names snd/demo.tpa levels/sub");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(contains(r.err, "snd/demo_SampleIDs.txt: exists, kept (--force")) << r.err;
+    EXPECT_EQ(fx::readText(tmp / "snd/demo_SampleIDs.txt"), before);
+    r = packwright(tmp, "names snd/demo.tpa levels/sub -o step.txt");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(fx::readText(tmp / "step.txt"),
+              "INGAME SAMPLE: dino call\r\nINGAME SAMPLE: step\r\n");
+    r = packwright(tmp, "names snd/demo.tpa levels/sub --force");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(fx::readText(tmp / "snd/demo_SampleIDs.txt"),
+              "INGAME SAMPLE: dino call\r\nINGAME SAMPLE: step\r\n");
+}
+
+TEST(CliNames, TiesEmptySourcesAndMistakes) {
+    fx::TempDir tmp;
+    packWithoutListing(tmp, {"door", "step", "wind"});
+    const std::string decoy = fx::collidingName("step");
+    fx::writeText(tmp / "tie.txt", "step\n" + decoy + "\n");
+    fx::writeText(tmp / "empty.txt", "");
+    fx::writeFile(tmp / "binary.bin", Bytes{0x00, 0x01, 'a', 'b', 0x02, 0xFF, 0x80, 'c'});
+    fx::writeText(tmp / "short.txt", "do\nwi\n");
+
+    // Equal counts: both shown, neither written.
+    RunResult r = packwright(tmp, "names snd/demo.tpa tie.txt");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(contains(r.out, "tie, left unnamed\n         1  step\n         1  " + decoy))
+        << r.out;
+    EXPECT_TRUE(contains(r.err, "no entry's name was found")) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(tmp / "snd/demo_SampleIDs.txt"));
+
+    r = packwright(tmp, "names snd/demo.tpa empty.txt binary.bin short.txt");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(contains(r.out, "0 entries named, 3 unnamed")) << r.out;
+    EXPECT_FALSE(std::filesystem::exists(tmp / "snd/demo_SampleIDs.txt"));
+
+    fx::writeText(tmp / "one.txt", "wind\n");
+    r = packwright(tmp, "names snd/demo.tpa one.txt missing.txt");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(contains(r.err, "missing.txt: no such file or folder")) << r.err;
+    EXPECT_EQ(fx::readText(tmp / "snd/demo_SampleIDs.txt"), "INGAME SAMPLE: wind\r\n");
+
+    // The listing may not replace what is read.
+    r = packwright(tmp, "names snd/demo.tpa one.txt -o one.txt --force");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(contains(r.err, "is one of the sources")) << r.err;
+    EXPECT_EQ(fx::readText(tmp / "one.txt"), "wind\n");
+
+    r = packwright(tmp, "names one.txt one.txt");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(contains(r.err, "one.txt")) << r.err;
+    for (const char* bad : {"one.txt --min 0", "one.txt --min 1024", ""})
+        EXPECT_EQ(packwright(tmp, std::string("names snd/demo.tpa ") + bad).code, 2) << bad;
+    EXPECT_EQ(packwright(tmp, "names --help").code, 0);
+}
+
+}  // namespace
