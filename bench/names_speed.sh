@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Recovering names from level files against grep over the same bytes: 1 GiB of
+# stand-in level files (half binary, half script text) scanned for the ids of
+# a 2,000-sound archive, the two commands alternating over several rounds in
+# one run; medians and their ratio.
+set -euo pipefail
+build=$(cd "${1:-build}" && pwd)
+pw="$build/packwright"
+work="$build/bench-names"
+rounds=${ROUNDS:-5}
+mib=${NAMES_MIB:-1024}
+rm -rf "$work"
+mkdir -p "$work/cau"
+trap 'rm -rf "$work"' EXIT
+
+"$build/make_corpus" small "$work/cau" 2000 64
+"$pw" -q pack "$work/cau" ids.tpa
+rm "$work/cau/ids_SampleIDs.txt"
+"$build/make_level_bytes" "$work/levels.bin" "$mib" 2000
+cat "$work/levels.bin" >/dev/null  # both start from the page cache
+
+# "wall user+sys" seconds of one command, from GNU time.
+measure() {
+  /usr/bin/time -f '%e %U %S' -o "$work/time" bash -c "$1" >/dev/null 2>&1
+  awk '{printf "%s %.2f\n", $1, $2 + $3}' "$work/time"
+}
+median() { sort -g | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", (b > 0) ? a / b : 0}'; }
+
+names="$pw -q names $work/cau/ids.tpa $work/levels.bin -o $work/found.txt --force"
+# grep's output goes to a file: with /dev/null it stops at the first match.
+grep="LC_ALL=C grep -c -a -E '[[:print:]]{3,}' $work/levels.bin >$work/grep.out"
+nw="" nc="" gw="" gc=""
+for ((r = 0; r < rounds; ++r)); do
+  if ((r % 2 == 0)); then
+    read -r w c < <(measure "$names"); nw+="$w " nc+="$c "
+    read -r w c < <(measure "$grep"); gw+="$w " gc+="$c "
+  else
+    read -r w c < <(measure "$grep"); gw+="$w " gc+="$c "
+    read -r w c < <(measure "$names"); nw+="$w " nc+="$c "
+  fi
+done
+med() { echo "$1" | tr ' ' '\n' | grep . | median; }
+nw=$(med "$nw") nc=$(med "$nc") gw=$(med "$gw") gc=$(med "$gc")
+found=$(grep -c "^INGAME SAMPLE: " "$work/found.txt" || true)
+speed=$(awk -v m="$mib" -v s="$nw" 'BEGIN {printf "%.0f", (s > 0) ? m / s : 0}')
+rw=$(ratio "$nw" "$gw") rc=$(ratio "$nc" "$gc")
+
+echo "## Recovering names from level files"
+echo
+echo "$mib MiB, half pseudo-random binary and half script text naming the sounds, against an"
+echo "archive of 2,000 ids; median of $rounds rounds, the two commands alternating. CPU is user"
+echo "plus system time, which the machine's other load disturbs less than the wall clock."
+echo "$found of 2,000 entries named."
+echo
+echo "| measure | names | grep -c -a -E '[[:print:]]{3,}' | ratio | target | |"
+echo "|---|---|---|---|---|---|"
+echo "| wall s | $nw | $gw | $rw | ≤ 2.00 | $(awk -v r="$rw" 'BEGIN {print (r <= 2) ? "met" : "MISSED"}') |"
+echo "| CPU s | $nc | $gc | $rc | | |"
+echo "| MiB/s (wall) | $speed | | | ≥ 200 | $(awk -v s="$speed" 'BEGIN {print (s >= 200) ? "met" : "MISSED"}') |"
