@@ -5,11 +5,12 @@ BUILD ?= build
 BUILD_WIN ?= build-win
 BUILD_ASAN ?= build-asan
 BUILD_FUZZ ?= build-fuzz
+DIST ?= dist
 FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?= -DPW_WERROR=ON
 
 .PHONY: all setup build build-win build-asan build-fuzz test test-native test-win test-asan \
-        test-fuzz fuzz bench demo clean
+        test-fuzz fuzz bench demo dist test-dist clean
 
 all: build build-win
 
@@ -57,10 +58,18 @@ fuzz: build-fuzz
 bench: build
 	@bash bench/run.sh $(BUILD)
 
-test: test-native test-asan test-fuzz test-win
+# The release archives in $(DIST)/, from the trees that the tests check.
+dist: build-win
+	@bash scripts/dist.sh $(BUILD) $(BUILD_WIN) $(DIST)
+
+# Unpacks both archives and runs what they hold: natively and under Wine.
+test-dist: dist
+	bash tests/dist_test.sh $(DIST) $(BUILD) $(BUILD_WIN)
+
+test: test-native test-asan test-fuzz test-win test-dist
 
 demo: build build-win
 	@bash scripts/demo.sh $(BUILD) $(BUILD_WIN)
 
 clean:
-	rm -rf $(BUILD) $(BUILD_WIN) $(BUILD_ASAN) $(BUILD_FUZZ)
+	rm -rf $(BUILD) $(BUILD_WIN) $(BUILD_ASAN) $(BUILD_FUZZ) $(DIST)

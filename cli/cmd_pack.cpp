@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "install_layout.h"
 #include "paths.h"
 #include "platform.h"
 #include "playability.h"
@@ -77,9 +78,21 @@ int runPack(const PackOptions& opt, const Console& console) {
         return kExitFailed;
     }
     std::string placeholder = opt.placeholder;
-    if (placeholder.empty()) placeholder = pw::placeholderPathFor(pw::executablePath());
-    if (!std::filesystem::is_regular_file(placeholder, ec) ||
-        std::filesystem::file_size(placeholder, ec) < 36)
+    std::string notFound;  // where missing.cau was looked for in vain
+    if (placeholder.empty()) {
+        const std::vector<std::string> places = pw::placeholderCandidates(pw::executablePath());
+        for (const std::string& p : places) {
+            if (std::filesystem::is_regular_file(p, ec)) {
+                placeholder = p;
+                break;
+            }
+            notFound += (notFound.empty() ? "" : " nor ") + p;
+        }
+    }
+    if (placeholder.empty())
+        console.warning("no " + notFound + "; the placeholder entry uses the built-in header");
+    else if (!std::filesystem::is_regular_file(placeholder, ec) ||
+             std::filesystem::file_size(placeholder, ec) < 36)
         console.warning(placeholder +
                         " is missing or too short; the placeholder entry uses the built-in header");
 

@@ -113,7 +113,8 @@ void setupPack(CLI::App& app, const Console& console, int& exitCode) {
         ->type_name("PATH");
     cmd->add_option("--placeholder", opt->placeholder,
                     "CAU file whose first 36 bytes head the placeholder entry\n"
-                    "(default: missing.cau beside this program)")
+                    "(default: missing.cau beside this program or, installed,\n"
+                    "in share/packwright under the install's prefix)")
         ->type_name("FILE");
     cmd->callback([opt, &console, &exitCode] { exitCode = runPack(*opt, console); });
 }

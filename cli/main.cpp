@@ -1,6 +1,7 @@
 // packwright: the command line over the same cores as the window program.
 #include <CLI/CLI.hpp>
 
+#include "build_info.h"
 #include "commands.h"
 #include "console.h"
 
@@ -23,7 +24,7 @@ int main(int argc, char** argv) {
         "  packwright dir2caus sounds/\n"
         "  packwright pack sounds/ sounds.tpa\n",
         "packwright"};
-    app.set_version_flag("--version", "1.0.1.2");
+    app.set_version_flag("--version", PW_VERSION_TEXT);
     app.require_subcommand(1);
     pwcli::Console console;
     app.add_flag("-q,--quiet", console.quiet, "Print no results, only problems");

@@ -9,7 +9,7 @@ packages=(
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
   wine wine64 xvfb xauth
   python3 python3-pil fonts-dejavu-core
-  sox ffmpeg bsdutils
+  sox ffmpeg bsdutils zip unzip
   clang libclang-rt-14-dev llvm time
 )
 

@@ -29,7 +29,7 @@ printf 'x%.0s' $(seq 100) >snd/a.cau
 printf 'y%.0s' $(seq 200) >snd/b.cau
 printf 'z%.0s' $(seq 5) >snd/x.caux  # its 8.3 name ends in .CAU; not a CAU file
 
-check "--version" test "$(pw --version)" = "1.0.1.2"
+check "--version is the project's" test "$(pw --version)" = "$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")"
 check "hash" test "$(pw hash Door)" = "8AE5542D  Door"
 pw wav2cau snd/Door.WAV >/dev/null
 check "wav2cau writes Door.cau" test "$(stat -c %s snd/Door.cau 2>/dev/null)" = 44

@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# The release archives as a user gets them: unpacked into a clean folder, the
+# Linux program run natively and the Windows ones under Wine, each converting,
+# packing and verifying the example sounds. Also the archives' file lists,
+# sizes and stored metadata, and that packing them again gives the same bytes.
+# Usage: dist_test.sh DIST_DIR BUILD_DIR BUILD_WIN_DIR
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+dist=$(cd "$1" && pwd)
+build=$(cd "$2" && pwd)
+build_win=$(cd "$3" && pwd)
+
+failures=0
+check() {  # what, then a test command
+  local what=$1; shift
+  if "$@"; then echo "ok: $what"; else echo "FAILED: $what" >&2; failures=$((failures + 1)); fi
+}
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+linux_name=packwright-$version-linux-$(uname -m)
+windows_name=packwright-$version-windows-x64
+tgz=$dist/$linux_name.tar.gz
+zip=$dist/$windows_name.zip
+[ -f "$tgz" ] && [ -f "$zip" ] || { echo "dist_test: no $tgz or $zip; run make dist" >&2; exit 1; }
+
+work=$build/dist-test
+rm -rf "$work"
+mkdir -p "$work"
+
+echo "== contents"
+check "tar.gz file list" test "$(tar -tzf "$tgz" | tr '\n' ' ')" = \
+  "$linux_name/ $linux_name/bin/ $linux_name/bin/packwright $linux_name/share/ $linux_name/share/doc/ $linux_name/share/doc/packwright/ $linux_name/share/doc/packwright/LICENSE $linux_name/share/doc/packwright/README.txt $linux_name/share/packwright/ $linux_name/share/packwright/missing.cau "
+check "zip file list" test "$(unzip -Z1 "$zip" | tr '\n' ' ')" = \
+  "LICENSE README.txt missing.cau packwright-cli.exe packwright.exe "
+python3 "$here/check_dist_archives.py" "$tgz" "$zip" || failures=$((failures + 1))
+
+echo "== the same bytes again"
+# Another time zone and umask must not show in the archives.
+(umask 077 && TZ=Pacific/Kiritimati bash "$here/../scripts/dist.sh" "$build" "$build_win" "$work/again" >/dev/null)
+check "tar.gz again" cmp "$tgz" "$work/again/$linux_name.tar.gz"
+check "zip again" cmp "$zip" "$work/again/$windows_name.zip"
+
+echo "== unpacked"
+mkdir -p "$work/linux" "$work/windows"
+tar -xzf "$tgz" -C "$work/linux"
+unzip -q "$zip" -d "$work/windows"
+linux=$work/linux/$linux_name
+windows=$work/windows
+for exe in "$linux/bin/packwright" "$windows/packwright.exe" "$windows/packwright-cli.exe"; do
+  check "$(basename "$exe") under 3 MB ($(stat -c %s "$exe") bytes)" test "$(stat -c %s "$exe")" -lt $((3 * 1024 * 1024))
+done
+check "Linux program stripped" bash -c "! readelf -S '$linux/bin/packwright' | grep -q symtab"
+for exe in packwright.exe packwright-cli.exe; do
+  check "$exe is the one the Wine tests ran" cmp "$windows/$exe" "$build_win/$exe"
+done
+check "README.txt has CR LF line ends" \
+  test "$(grep -c $'\r$' "$windows/README.txt")" = "$(wc -l <"$windows/README.txt")"
+check "README.txt names this version" grep -q "packwright-$version-windows-x64.zip" "$windows/README.txt"
+
+# The demo's job on the example sounds with one program: prints the archive's
+# listing, then verify's and list's results. `run` calls the program.
+job() {
+  local sounds=$1
+  run adpcm "$sounds/creak.wav" -o "$sounds/creak_ima.wav" >/dev/null
+  check "$label: adpcm" test $? = 0
+  run dir2caus "$sounds" >"$sounds.dir2caus.txt"
+  check "$label: dir2caus skips odd.wav only" grep -q "4 converted, 1 skipped, 0 failed" "$sounds.dir2caus.txt"
+  run wav2cau "$sounds/door.wav" -o "$sounds/door_said.cau" --caption $'Who\'s there?\nOnly the wind.' >/dev/null
+  check "$label: wav2cau with a caption" test $? = 0
+  run pack "$sounds" demo.tpa >/dev/null
+  check "$label: pack" test $? = 0
+  check "$label: pack found missing.cau" test ! -s "$work/err.txt"
+  check "$label: verify" grep -q "demo.tpa: no problems" <(run verify "$sounds/demo.tpa")
+  check "$label: list" grep -q "demo.tpa: 6 entries" <(run list "$sounds/demo.tpa")
+}
+
+echo "== Linux, natively"
+label=linux
+run() { (cd "$work" && "$linux/bin/packwright" "$@" 2>err.txt); }
+"$build/make_examples" "$work/linux-sounds/" >/dev/null
+job linux-sounds
+
+echo "== Windows, under Wine"
+wine_bin=""
+for candidate in /usr/lib/wine/wine64 "$(command -v wine64 || true)" "$(command -v wine || true)"; do
+  if [ -n "$candidate" ] && [ -x "$candidate" ]; then wine_bin=$candidate; break; fi
+done
+[ -n "$wine_bin" ] || { echo "dist_test: Wine is needed (make setup installs it)" >&2; exit 1; }
+# The prefix of the command line's Wine test, set up already when it has run.
+export WINEPREFIX="$build_win/wineprefix-cli" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+label=windows
+run() { (cd "$work" && "$wine_bin" "$windows/packwright-cli.exe" "$@" 2>err.txt | tr -d '\r'; exit "${PIPESTATUS[0]}"); }
+run --version >/dev/null 2>&1  # a fresh prefix talks while it is made
+"$build/make_examples" "$work/windows-sounds/" >/dev/null
+job windows-sounds
+check "Windows and Linux pack the same archive" cmp "$work/linux-sounds/demo.tpa" "$work/windows-sounds/demo.tpa"
+check "and the same listing" cmp "$work/linux-sounds/demo_SampleIDs.txt" "$work/windows-sounds/demo_SampleIDs.txt"
+timeout 30 "$(dirname "$wine_bin")/wineserver" -w 2>/dev/null || true
+
+[ "$failures" -eq 0 ] && echo "dist test: all checks passed"
+[ "$failures" -eq 0 ]

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The command line installed under a prefix (`cmake --install`): it finds
+# missing.cau in share/packwright, takes one beside the program first, and
+# names both places when there is none. Usage: install_test.sh BUILD_DIR
+set -uo pipefail
+build=$(cd "$1" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" >/dev/null || { echo "FAILED: cmake --install" >&2; exit 1; }
+
+failures=0
+check() {  # what, then a test command
+  local what=$1; shift
+  if "$@"; then echo "ok: $what"; else echo "FAILED: $what" >&2; failures=$((failures + 1)); fi
+}
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+
+check "installed files" test "$(cd "$prefix" && find . -type f | sort | tr '\n' ' ')" = \
+  "./bin/packwright ./share/doc/packwright/LICENSE ./share/doc/packwright/README.txt ./share/packwright/missing.cau "
+check "--version is the project's" test "$("$prefix/bin/packwright" --version)" = "$version"
+check "README.txt names this version's archives" \
+  grep -q "packwright-$version-windows-x64.zip" "$prefix/share/doc/packwright/README.txt"
+check "README.txt keeps LF line ends here" \
+  test "$(grep -c $'\r' "$prefix/share/doc/packwright/README.txt")" = 0
+
+mkdir "$work/snd"
+printf 'x%.0s' $(seq 100) >"$work/snd/a.cau"
+printf 'y%.0s' $(seq 200) >"$work/snd/b.cau"
+printf 'z%.0s' $(seq 300) >"$work/snd/c.cau"
+# Each missing.cau gets a header of its own letter, so entry 0 shows which was read.
+fill() { printf "$2%.0s" $(seq 40) >"$1"; }
+pack() { (cd "$work" && "$prefix/bin/packwright" pack snd x.tpa >/dev/null 2>err.txt); }
+entry0_header() { tail -c +45 "$work/snd/x.tpa" | head -c 36; }
+beside=$prefix/bin/missing.cau
+shared=$prefix/share/packwright/missing.cau
+
+fill "$shared" S
+check "pack from the prefix" pack
+check "entry 0 header from share/packwright/missing.cau" test "$(entry0_header)" = "$(head -c 36 "$shared")"
+check "no warning" test ! -s "$work/err.txt"
+
+fill "$beside" B
+pack
+check "one beside the program comes first" test "$(entry0_header)" = "$(head -c 36 "$beside")"
+
+rm -f "$beside" "$shared"
+pack
+check "without missing.cau: the built-in header" \
+  test "$(entry0_header | od -An -tx1)" = "$(head -c 36 "$build/missing.cau" | od -An -tx1)"
+check "and a warning naming both places" \
+  grep -qF "no $beside nor $shared; the placeholder entry uses the built-in header" "$work/err.txt"
+[ "$failures" -eq 0 ]
