@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 #include "cases.h"
 #include "check.h"
@@ -11,8 +12,12 @@
 #include "paths.h"
 #include "platform.h"
 
-int main() {
+// With "release" it checks a program unpacked from its zip: the version
+// record and the commands that write files, with missing.cau from the zip.
+// The build tree's run covers the rest.
+int main(int argc, char** argv) {
     using namespace drv;
+    const bool release = argc > 1 && std::strcmp(argv[1], "release") == 0;
     Env env;
     env.exeDir = pw::dirOf(pw::executablePath());
     env.work = env.exeDir + "wine-work\\";
@@ -25,17 +30,21 @@ int main() {
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
 
     section("window");
-    windowCases(env);
+    if (!release) windowCases(env);
     resourceCases(env);
-    saveScreenshot(env, env.exeDir + "screenshot.bmp");
-    section("one command at a time");
-    reentryCases(env);
+    if (!release) {
+        saveScreenshot(env, env.exeDir + "screenshot.bmp");
+        section("one command at a time");
+        reentryCases(env);
+    }
     section("*wav_to_cau");
     wavToCauCases(env);
     section("SELECT_DIR");
     selectDirCases(env);
-    section("*Dir_to_Caus");
-    dirToCausCases(env);
+    if (!release) {
+        section("*Dir_to_Caus");
+        dirToCausCases(env);
+    }
 
     section("close");
     checkEq(closeApp(env.app), 0, "exit code after WM_CLOSE");

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Runs the Windows test driver under Wine on a private Xvfb screen of
-# 1024 x 768 and passes on its exit code. Usage: run_under_wine.sh BUILD_DIR DRIVER_EXE
+# 1024 x 768 and passes on its exit code; arguments after the driver go to it.
+# Usage: run_under_wine.sh BUILD_DIR DRIVER_EXE [ARG...]
 set -uo pipefail
 
 build_dir=$(cd "$1" && pwd)
 driver=$2
+shift 2
 
 wine_bin=""
 for candidate in /usr/lib/wine/wine64 "$(command -v wine64 || true)" "$(command -v wine || true)"; do
@@ -15,7 +17,7 @@ if [ -z "$wine_bin" ] || ! command -v Xvfb >/dev/null; then
   exit 1
 fi
 
-export WINEPREFIX="$build_dir/wineprefix"
+export WINEPREFIX="${PW_WINEPREFIX:-$build_dir/wineprefix}"
 export WINEDEBUG=-all
 # No Mono or Gecko download prompts in a fresh prefix.
 export WINEDLLOVERRIDES="mscoree,mshtml="
@@ -51,7 +53,7 @@ if [ ! -f "$WINEPREFIX/.undecorated" ]; then
 fi
 
 # The file dialogs remark on the Z: drive having no volume label; noise here.
-"$wine_bin" "$driver" 2> >(grep -v "FS volume label and serial are not available" >&2)
+"$wine_bin" "$driver" "$@" 2> >(grep -v "FS volume label and serial are not available" >&2)
 status=$?
 
 # Let this prefix's wineserver finish before Xvfb goes.
