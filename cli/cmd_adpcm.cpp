@@ -11,12 +11,18 @@ int runAdpcm(const AdpcmOptions& opt, const Console& console) {
     pw::AdpcmWavResult r;
     {
         Progress progress(console, "encoding");
-        r = pw::convertWavToImaWav(opt.wav, opt.out, std::ref(progress));
+        pw::ImaWavOptions options{!opt.exact, opt.mono, {}};
+        options.progress = std::ref(progress);
+        r = pw::convertWavToImaWav(opt.wav, opt.out, options);
     }
     if (!r.status.ok()) {
-        console.error(opt.wav + ": not encoded: " + r.status.error);
+        console.error(opt.wav + ": not encoded: " + r.status.error +
+                      (r.refusedAsItStands ? "; drop --exact to convert it" : ""));
         return kExitFailed;
     }
+    if (!r.changes.empty())
+        console.note(opt.wav + ": " + r.changes +
+                     (r.clipped ? ", " + std::to_string(r.clipped) + " samples clipped" : ""));
     console.result(opt.wav + " -> " + opt.out + " (" + std::to_string(r.plan.frames) + " frames, " +
                    std::to_string(r.plan.blocks) + " blocks of " +
                    std::to_string(r.plan.blockAlign) + " bytes)");

@@ -11,6 +11,8 @@ namespace pwcli {
 struct AdpcmOptions {
     std::string wav;
     std::string out;
+    bool exact = false;
+    bool mono = false;
 };
 int runAdpcm(const AdpcmOptions& opt, const Console& console);
 

@@ -19,7 +19,8 @@ int runDir2Caus(const Dir2CausOptions& opt, const Console& console) {
     pw::DirConversionSummary summary;
     {
         Progress progress(console, "converting");
-        summary = pw::convertWavDirectory(dir, std::ref(progress), {opt.adpcm, {}});
+        summary = pw::convertWavDirectory(dir, std::ref(progress),
+                                          convertOptions(opt.adpcm, opt.exact, opt.mono));
     }
     if (!summary.listing.ok()) {
         console.error(summary.listing.error);
@@ -28,7 +29,9 @@ int runDir2Caus(const Dir2CausOptions& opt, const Console& console) {
     for (const pw::DirFileResult& f : summary.files)
         if (!f.result.written()) reportNotConverted(console, dir + f.name, f.result);
     for (const pw::DirFileResult& f : summary.files)
-        if (f.result.written())
+        if (f.result.written()) reportChanges(console, dir + f.name, f.result);
+    for (const pw::DirFileResult& f : summary.files)
+        if (f.result.written() && f.result.changes.empty())
             for (const std::string& w : pw::playabilityWarnings(f.result.probe))
                 console.warning(dir + f.name + ": " + w);
     console.result(std::to_string(summary.converted()) + " converted, " +

@@ -11,6 +11,8 @@ namespace pwcli {
 struct Dir2CausOptions {
     std::string dir;
     bool adpcm = false;
+    bool exact = false;  // refuse files the game cannot play as they stand
+    bool mono = false;
 };
 int runDir2Caus(const Dir2CausOptions& opt, const Console& console);
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cau_reader.h"
+#include "convert.h"
 #include "json.h"
 #include "playability.h"
 #include "text.h"
@@ -101,8 +102,23 @@ int showWav(const std::string& path, bool json, const Console& console) {
         console.error(p.readError);
         return kExitFailed;
     }
-    const bool converts = p.kind == pw::WavKind::Pcm || p.kind == pw::WavKind::ImaAdpcm;
-    const std::vector<std::string> warnings = pw::playabilityWarnings(p);
+    pw::ConvertOptions options;
+    options.unplayable = pw::Unplayable::MakeReady;
+    const pw::ConvertResult plan = pw::previewConversion(path, options);
+    const bool converts = plan.written();
+    // What wav2cau would do: copy, convert (and how), or refuse (and why).
+    std::string action = "copied as it is", refusal;
+    if (!plan.status.ok()) {
+        refusal = plan.status.error;
+    } else if (!plan.refusal.empty()) {
+        refusal = plan.refusal + "; " + plan.remedy;
+    } else if (!converts) {
+        refusal = pw::wavKindMessage(plan.kind);
+    } else if (!plan.changes.empty()) {
+        action = plan.changes;
+    }
+    const std::vector<std::string> warnings =
+        converts && plan.changes.empty() ? pw::playabilityWarnings(p) : std::vector<std::string>{};
     if (json) {
         std::string out =
             "{\"type\": \"wav\", \"kind\": " + jsonString(kindName(p.kind)) +
@@ -114,16 +130,21 @@ int showWav(const std::string& path, bool json, const Console& console) {
             ", \"dataOffset\": " + num(p.dataOffset) + ", \"dataSize\": " + num(p.dataSize) +
             ", \"declaredDataSize\": " + num(p.declaredDataSize) +
             ", \"hasFact\": " + (p.hasFact ? "true" : "false") +
-            ", \"frames\": " + num(p.sampleCount) + ", \"warnings\": [";
+            ", \"frames\": " + num(p.sampleCount) +
+            ", \"conversion\": " + (converts ? jsonString(action) : "null") +
+            ", \"refusal\": " + (converts ? "null" : jsonString(refusal)) + ", \"warnings\": [";
         for (size_t i = 0; i < warnings.size(); ++i)
             out += (i ? ", " : "") + jsonString(warnings[i]);
         console.result(out + "]}");
         return converts ? kExitOk : kExitFailed;
     }
     console.result(path + ": WAV file, " +
-                   (converts ? std::string("converts as ") + kindName(p.kind)
-                             : std::string("not converted: ") + pw::wavKindMessage(p.kind)));
-    if (!p.reason.empty()) console.result(field("reason", p.reason));
+                   (!converts              ? "not converted: " + refusal
+                    : plan.changes.empty() ? std::string("converts as ") + kindName(p.kind)
+                                           : std::string("made game-ready")));
+    if (converts) console.result(field("conversion", action));
+    if (!p.reason.empty() && plan.changes.empty() && plan.refusal.empty())
+        console.result(field("reason", p.reason));
     if (p.fmtChunkSize != 0) {
         console.result(
             field("format chunk", num(p.fmtChunkSize) + " bytes, tag " + num(p.formatTag)));

@@ -36,14 +36,16 @@ int runWav2Cau(const Wav2CauOptions& opt, const Console& console) {
         pw::ConvertResult r;
         {
             Progress progress(console, "encoding");
-            pw::ConvertOptions options{opt.adpcm, {}};
+            pw::ConvertOptions options = convertOptions(opt.adpcm, opt.exact, opt.mono);
             if (opt.adpcm) options.encodeProgress = std::ref(progress);
             r = pw::convertWavToCau(wav, target, caption, options);
         }
         if (r.written()) {
             console.result(wav + " -> " + target);
-            for (const std::string& w : pw::playabilityWarnings(r.probe))
-                console.warning(wav + ": " + w);
+            reportChanges(console, wav, r);
+            if (r.changes.empty())
+                for (const std::string& w : pw::playabilityWarnings(r.probe))
+                    console.warning(wav + ": " + w);
         } else {
             reportNotConverted(console, wav, r);
             exitCode = kExitFailed;

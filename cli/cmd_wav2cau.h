@@ -15,6 +15,8 @@ struct Wav2CauOptions {
     std::string captionFile;
     std::string out;
     bool adpcm = false;
+    bool exact = false;  // refuse files the game cannot play as they stand
+    bool mono = false;
 };
 int runWav2Cau(const Wav2CauOptions& opt, const Console& console);
 

@@ -22,19 +22,39 @@
 
 namespace pwcli {
 
+namespace {
+// The rules by which wav2cau, dir2caus and adpcm make a WAV game-ready.
+constexpr const char* kGameReadyHelp =
+    "The game plays 8- or 16-bit PCM, mono or stereo, and IMA ADPCM in blocks of\n"
+    "1028 bytes (mono) or 2056 (stereo); such files are copied byte for byte. Any\n"
+    "other PCM (8 to 32 bits), float (32 or 64 bits), extensible or IMA ADPCM WAV\n"
+    "of 1 to 8 channels is made game-ready, with one line on stderr saying how:\n"
+    "deeper samples become 16 bits with TPDF dither (the same bytes every run),\n"
+    "float beyond full scale is clipped and counted, more than two channels are\n"
+    "mixed to stereo (centre and surrounds at -3 dB, LFE dropped), and the sample\n"
+    "rate is kept. --mono mixes down to one channel; --exact refuses instead.\n";
+
+void addReadyFlags(CLI::App* cmd, bool& exact, bool& mono) {
+    auto* exactFlag =
+        cmd->add_flag("--exact", exact, "Refuse every file the game cannot play as it stands");
+    cmd->add_flag("--mono", mono, "Mix the sound down to one channel")->excludes(exactFlag);
+}
+}  // namespace
+
 void setupWav2Cau(CLI::App& app, const Console& console, int& exitCode) {
     auto opt = std::make_shared<Wav2CauOptions>();
     CLI::App* cmd = app.add_subcommand("wav2cau", "Convert WAV files into CAU sounds beside them");
     cmd->footer(
-        "Accepted: uncompressed PCM, and IMA ADPCM with a block alignment of 1028 or 2056.\n"
         "door.wav becomes door.cau; an existing CAU file of that name is replaced.\n"
-        "A caption is stored in the CAU file as lines of text, one per line break.\n"
-        "With --adpcm, 8- or 16-bit PCM (mono or stereo) is encoded as IMA ADPCM in the\n"
-        "game's block size, a quarter of the size; other inputs convert as without it.\n\n"
+        "A caption is stored in the CAU file as lines of text, one per line break.\n" +
+        std::string(kGameReadyHelp) +
+        "With --adpcm, the sound is stored as IMA ADPCM in the game's block size, a\n"
+        "quarter of the size; IMA ADPCM the game takes is copied as it is.\n\n"
         "  packwright wav2cau door.wav\n"
         "  packwright wav2cau door.wav --caption-file door.txt -o mod/door1.cau\n"
         "  packwright wav2cau *.wav\n"
-        "  packwright wav2cau --adpcm door.wav");
+        "  packwright wav2cau --adpcm door.wav\n"
+        "  packwright wav2cau --mono --adpcm music51.wav");
     cmd->add_option("WAV", opt->wavs, "WAV files to convert")->required();
     auto* caption = cmd->add_option("--caption", opt->caption,
                                     "Caption text; line breaks may be CR LF, CR or LF");
@@ -44,8 +64,8 @@ void setupWav2Cau(CLI::App& app, const Console& console, int& exitCode) {
     caption->excludes(captionFile);
     cmd->add_option("-o,--output", opt->out, "Write the CAU file here (one WAV only)")
         ->type_name("OUT");
-    cmd->add_flag("--adpcm", opt->adpcm,
-                  "Encode 8- or 16-bit PCM as IMA ADPCM, a quarter of the size");
+    cmd->add_flag("--adpcm", opt->adpcm, "Store the sound as IMA ADPCM, a quarter of the size");
+    addReadyFlags(cmd, opt->exact, opt->mono);
     cmd->callback([opt, &console, &exitCode] { exitCode = runWav2Cau(*opt, console); });
 }
 
@@ -57,13 +77,15 @@ void setupDir2Caus(CLI::App& app, const Console& console, int& exitCode) {
         "Each CAU file is written beside its WAV, without a caption.\n"
         "Every name ending in the letters wav (any case) is taken; those letters become\n"
         "cau (door.wav -> door.cau, doorwav -> doorcau). Files the game cannot use are\n"
-        "skipped and named with the reason; the run ends with a summary line.\n"
-        "With --adpcm, PCM files are encoded as IMA ADPCM (a quarter of the size);\n"
+        "refused and named with the reason; the run ends with a summary line.\n" +
+        std::string(kGameReadyHelp) +
+        "With --adpcm, every sound is stored as IMA ADPCM (a quarter of the size);\n"
         "IMA ADPCM files the game takes are copied as they are.\n\n"
         "  packwright dir2caus sounds/\n"
         "  packwright dir2caus --adpcm sounds/");
     cmd->add_option("DIR", opt->dir, "Folder of WAV files")->required();
-    cmd->add_flag("--adpcm", opt->adpcm, "Encode PCM files as IMA ADPCM");
+    cmd->add_flag("--adpcm", opt->adpcm, "Store every sound as IMA ADPCM");
+    addReadyFlags(cmd, opt->exact, opt->mono);
     cmd->callback([opt, &console, &exitCode] { exitCode = runDir2Caus(*opt, console); });
 }
 
@@ -72,7 +94,8 @@ void setupAdpcm(CLI::App& app, const Console& console, int& exitCode) {
     CLI::App* cmd =
         app.add_subcommand("adpcm", "Encode a PCM WAV file as a game-ready IMA ADPCM WAV file");
     cmd->footer(
-        "Takes 8- or 16-bit PCM, mono or stereo, at any sample rate. Writes IMA ADPCM\n"
+        "Takes any WAV file that wav2cau takes, made game-ready by the same rules\n"
+        "(--exact: 8- or 16-bit PCM, mono or stereo, only). Writes IMA ADPCM\n"
         "(format tag 0x11) in blocks of 1028 bytes mono or 2056 stereo, 2049 samples\n"
         "each: the only block sizes the game's converter accepts, which common encoders\n"
         "do not write. The file is a quarter of the PCM size; wav2cau and dir2caus take\n"
@@ -81,7 +104,8 @@ void setupAdpcm(CLI::App& app, const Console& console, int& exitCode) {
         "input, not just encoded sample by sample. OUT may be the input itself.\n\n"
         "  packwright adpcm door.wav -o door-ima.wav\n"
         "  packwright adpcm door.wav -o door-ima.wav && packwright wav2cau door-ima.wav");
-    cmd->add_option("WAV", opt->wav, "PCM WAV file to encode")->required();
+    cmd->add_option("WAV", opt->wav, "WAV file to encode")->required();
+    addReadyFlags(cmd, opt->exact, opt->mono);
     cmd->add_option("-o,--output", opt->out, "Write the IMA ADPCM WAV file here")
         ->type_name("OUT")
         ->required();
@@ -241,8 +265,9 @@ void setupInfo(CLI::App& app, const Console& console, int& exitCode) {
     cmd->footer(
         "For a CAU file: its header fields, its caption lines with the time each is\n"
         "shown (the line tag counts fifths of a second), and its playing time.\n"
-        "For a WAV file: what the converter finds and, when it refuses the file, why;\n"
-        "exit 1 for a WAV that would not convert.\n\n"
+        "For a WAV file: what the converter finds and what wav2cau would do with it:\n"
+        "copy it as it is, make it game-ready (saying what changes), or refuse it\n"
+        "(saying why); exit 1 for a WAV that would not convert.\n\n"
         "  packwright info door.cau\n"
         "  packwright info door.wav --json");
     cmd->add_option("FILE", opt->file, "CAU or WAV file")->required();

@@ -29,6 +29,11 @@ void Console::warning(const std::string& line) const {
     std::fprintf(stderr, "packwright: warning: %s\n", line.c_str());
 }
 
+void Console::note(const std::string& line) const {
+    std::fflush(stdout);
+    std::fprintf(stderr, "packwright: %s\n", line.c_str());
+}
+
 bool stderrIsTerminal() { return PW_ISATTY(PW_FILENO(stderr)) != 0; }
 
 Progress::Progress(const Console& console, std::string verb)

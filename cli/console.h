@@ -21,6 +21,8 @@ struct Console {
     // A problem with an input or an operation, on stderr, always shown.
     void error(const std::string& line) const;
     void warning(const std::string& line) const;
+    // What was done to an input on the way, on stderr.
+    void note(const std::string& line) const;
 };
 
 bool stderrIsTerminal();

@@ -8,9 +8,29 @@ void reportNotConverted(const Console& console, const std::string& name,
         console.error(name + ": not converted: " + r.status.error);
         return;
     }
+    if (!r.refusal.empty()) {
+        console.error(name + ": " + r.refusal + "; " +
+                      (r.remedy.empty() ? "drop --exact to convert it" : r.remedy));
+        return;
+    }
     std::string line = name + ": " + pw::wavKindMessage(r.kind);
     if (!r.probe.reason.empty()) line += "\n  (" + r.probe.reason + ")";
     console.error(line);
+}
+
+void reportChanges(const Console& console, const std::string& name, const pw::ConvertResult& r) {
+    if (r.changes.empty()) return;
+    std::string line = name + ": " + r.changes;
+    if (r.clipped > 0) line += ", " + std::to_string(r.clipped) + " samples clipped";
+    console.note(line);
+}
+
+pw::ConvertOptions convertOptions(bool adpcm, bool exact, bool mono) {
+    pw::ConvertOptions o;
+    o.adpcm = adpcm;
+    o.unplayable = exact ? pw::Unplayable::Refuse : pw::Unplayable::MakeReady;
+    o.mono = mono;
+    return o;
 }
 
 }  // namespace pwcli

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "byte_source.h"
 #include "bytes.h"
+#include "game_ready.h"
 #include "ima_adpcm.h"
 #include "wav_writer.h"
 
@@ -111,17 +113,64 @@ Status writeImaAdpcmData(InFile& wav, const AdpcmPlan& plan, AtomicOutFile& out,
     return Status::success();
 }
 
+namespace {
+
+// The encoding of a WAV planAdpcm refuses, made game-ready; the plan's
+// fields describe the output so that the same header serves.
+AdpcmPlan readyAdpcmPlan(const ReadyPlan& ready) {
+    AdpcmPlan p;
+    p.channels = ready.outChannels;
+    p.bitsPerSample = 16;
+    p.sampleRate = ready.in.sampleRate;
+    p.dataOffset = ready.in.dataOffset;
+    p.frames = ready.in.frames;
+    p.blockAlign = ready.blockAlign;
+    p.blocks = ready.blocks;
+    p.dataSize = ready.dataSize;
+    p.decodedBytes = ready.decodedBytes;
+    return p;
+}
+
+}  // namespace
+
 AdpcmWavResult convertWavToImaWav(const std::string& wavPath, const std::string& outPath,
-                                  const ProgressFn& progress) {
+                                  const ImaWavOptions& options) {
     AdpcmWavResult r;
-    r.probe = probeWav(wavPath);
+    FileSource source;
+    if (r.status = source.open(wavPath); !r.status.ok()) return r;
+    r.probe = probeWavSource(source);
     r.plan = planAdpcm(r.probe);
+    // Files the encoder takes as they stand keep today's bytes; IMA ADPCM is
+    // taken only in another block size than the game's, and re-encoded.
+    ReadyPlan ready;
+    WavFormat format;
+    bool remake = false;
+    if (r.probe.readError.empty()) {
+        format = readWavFormat(source, r.probe);
+        const bool toMono = options.mono && format.channels == 2;
+        remake = r.probe.kind == WavKind::ImaAdpcm ? !gameTakesAsIs(r.probe, format) || toMono
+                                                   : !r.plan.ok() || toMono;
+    }
+    if (remake && !options.makeReady && format.ok()) {
+        r.refusedAsItStands = true;
+        r.status = Status::failure(whatItIs(format) + "; " + kAccepted);
+        return r;
+    }
+    if (remake) {
+        ready = planReady(format, {options.mono, true});
+        if (!ready.ok()) {
+            r.status = Status::failure(ready.refusal + "; " + whatTheGameTakes(format) + "; " +
+                                       ready.remedy);
+            return r;
+        }
+        r.plan = readyAdpcmPlan(ready);
+        r.changes = ready.changes();
+    }
     if (!r.plan.ok()) {
         r.status = Status::failure(r.plan.refusal);
         return r;
     }
-    InFile wav;
-    if (r.status = wav.open(wavPath); !r.status.ok()) return r;
+    InFile& wav = source.file();
     AtomicOutFile out;
     if (r.status = out.open(outPath); !r.status.ok()) return r;
     ImaWavLayout layout;
@@ -133,7 +182,11 @@ AdpcmWavResult convertWavToImaWav(const std::string& wavPath, const std::string&
     layout.dataSize = r.plan.dataSize;
     const std::vector<uint8_t> header = imaWavHeader(layout);
     if (r.status = out.write(header.data(), header.size()); !r.status.ok()) return r;
-    if (r.status = writeImaAdpcmData(wav, r.plan, out, progress); !r.status.ok()) return r;
+    if (!r.changes.empty()) {
+        if (r.status = writeReadyData(wav, ready, out, r.clipped); !r.status.ok()) return r;
+    } else if (r.status = writeImaAdpcmData(wav, r.plan, out, options.progress); !r.status.ok()) {
+        return r;
+    }
     r.status = out.commit();
     return r;
 }

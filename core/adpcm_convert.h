@@ -6,7 +6,7 @@
 #include <string>
 
 #include "cau_format.h"
-#include "convert.h"  // ProgressFn
+#include "progress.h"
 #include "file_io.h"
 #include "status.h"
 #include "wav_probe.h"
@@ -46,12 +46,27 @@ struct AdpcmWavResult {
     Status status;
     WavProbe probe;
     AdpcmPlan plan;
+    // Set when the input was made game-ready on the way (game_ready.h): what
+    // changed, and the samples clipped.
+    std::string changes;
+    uint64_t clipped = 0;
+    // Refused only because makeReady was off.
+    bool refusedAsItStands = false;
+};
+
+// For inputs planAdpcm refuses: with `makeReady`, any WAV the decoder reads is
+// made game-ready first; `mono` mixes down to one channel.
+struct ImaWavOptions {
+    bool makeReady = false;
+    bool mono = false;
+    // Called with blocks done and blocks in all while encoding.
+    ProgressFn progress;
 };
 
 // Writes `outPath` as an IMA ADPCM WAV (format, fact and data chunks) from the
 // PCM WAV at `wavPath`. The file appears only when complete; `outPath` may be
 // `wavPath` itself.
 AdpcmWavResult convertWavToImaWav(const std::string& wavPath, const std::string& outPath,
-                                  const ProgressFn& progress = {});
+                                  const ImaWavOptions& options = {});
 
 }  // namespace pw

@@ -6,6 +6,7 @@
 #include "byte_source.h"
 #include "cau_format.h"
 #include "file_io.h"
+#include "game_ready.h"
 #include "paths.h"
 #include "platform.h"
 
@@ -16,39 +17,95 @@ namespace {
 constexpr size_t kMaxCaptionBytes = 16u << 20;
 
 bool convertible(WavKind k) { return k == WavKind::Pcm || k == WavKind::ImaAdpcm; }
+
+struct ConversionPlan {
+    bool asIs = true;     // the probe's path: copied, or encoded as it stands
+    bool encode = false;  // that path's IMA ADPCM encoding
+    AdpcmPlan adpcm;
+    ReadyPlan ready;  // used when !asIs
+};
+
+// Opens and probes the WAV and decides what becomes of it; false when nothing
+// is to be written, the reason being in `r`.
+bool planConversion(FileSource& source, const std::string& wavPath, const ConvertOptions& options,
+                    ConvertResult& r, ConversionPlan& plan) {
+    if (Status opened = source.open(wavPath); !opened.ok()) {
+        r.probe.readError = r.probe.reason = opened.error;
+        r.status = opened;
+        return false;
+    }
+    r.probe = probeWavSource(source);
+    r.kind = r.probe.kind;
+    if (!r.probe.readError.empty()) {
+        r.status = Status::failure(wavPath + ": " + r.probe.readError);
+        return false;
+    }
+
+    // Files the game plays as they stand keep the probe's path, byte for byte.
+    WavFormat format;
+    if (options.unplayable != Unplayable::ProbeDecides) {
+        format = readWavFormat(source, r.probe);
+        if (source.failed()) {
+            r.status = Status::failure(wavPath + ": read failed");
+            return false;
+        }
+    }
+    const bool toMono = options.mono && format.channels == 2;
+    if (options.unplayable != Unplayable::ProbeDecides)
+        plan.asIs = gameTakesAsIs(r.probe, format) && !toMono;
+    plan.encode = options.adpcm && r.kind != WavKind::ImaAdpcm;
+    if (plan.encode) plan.adpcm = planAdpcm(r.probe);
+    // The encoder takes 8- or 16-bit PCM as it stands, also behind an 18-byte
+    // format chunk, so such files keep today's bytes.
+    if (plan.encode && plan.adpcm.ok() && !toMono) plan.asIs = true;
+    if (plan.asIs) {
+        if (!plan.encode) return convertible(r.kind);
+        if (!plan.adpcm.ok()) {
+            if (r.kind == WavKind::Pcm) r.kind = WavKind::Unsupported;
+            r.probe.reason = plan.adpcm.refusal;
+            return false;
+        }
+        r.kind = WavKind::Pcm;  // also an 18-byte format chunk, which encodes fine
+        return true;
+    }
+
+    plan.ready = planReady(format, {options.mono, options.adpcm});
+    if (options.unplayable == Unplayable::Refuse || !plan.ready.ok()) {
+        if (r.kind == WavKind::Pcm || r.kind == WavKind::ImaAdpcm) r.kind = WavKind::Unsupported;
+        r.refusal = plan.ready.ok() ? whatItIs(format) : plan.ready.refusal;
+        r.refusal += "; " + whatTheGameTakes(format);
+        r.remedy = plan.ready.remedy;
+        return false;
+    }
+    r.kind = WavKind::Pcm;
+    r.changes = plan.ready.changes();
+    return true;
+}
+
 }  // namespace
+
+ConvertResult previewConversion(const std::string& wavPath, const ConvertOptions& options) {
+    ConvertResult r;
+    FileSource source;
+    ConversionPlan plan;
+    planConversion(source, wavPath, options, r, plan);
+    return r;
+}
 
 ConvertResult convertWavToCau(const std::string& wavPath, const std::string& cauPath,
                               std::string_view caption, const ConvertOptions& options) {
     ConvertResult r;
     // One open serves the probe and the copy.
     FileSource source;
-    if (Status opened = source.open(wavPath); !opened.ok()) {
-        r.probe.readError = r.probe.reason = opened.error;
-        r.status = opened;
-        return r;
-    }
-    r.probe = probeWavSource(source);
-    r.kind = r.probe.kind;
-    if (!r.probe.readError.empty()) {
-        r.status = Status::failure(wavPath + ": " + r.probe.readError);
-        return r;
-    }
-    const bool encode = options.adpcm && r.kind != WavKind::ImaAdpcm;
-    AdpcmPlan adpcm;
-    if (encode) {
-        adpcm = planAdpcm(r.probe);
-        if (!adpcm.ok()) {
-            if (r.kind == WavKind::Pcm) r.kind = WavKind::Unsupported;
-            r.probe.reason = adpcm.refusal;
-            return r;
-        }
-        r.kind = WavKind::Pcm;  // also an 18-byte format chunk, which encodes fine
-    } else if (!convertible(r.kind)) {
-        return r;
-    }
+    ConversionPlan plan;
+    if (!planConversion(source, wavPath, options, r, plan)) return r;
+    const bool asIs = plan.asIs, encode = plan.encode;
+    const AdpcmPlan& adpcm = plan.adpcm;
+    const ReadyPlan& ready = plan.ready;
 
-    CauHeader header = encode ? makeImaCauHeader(adpcm) : makeCauHeader(r.probe);
+    CauHeader header = !asIs    ? readyCauHeader(ready)
+                       : encode ? makeImaCauHeader(adpcm)
+                                : makeCauHeader(r.probe);
     std::vector<uint8_t> captionBlock;
     if (!caption.empty()) {
         std::string text = normalizeCaption(caption);
@@ -72,7 +129,9 @@ ConvertResult convertWavToCau(const std::string& wavPath, const std::string& cau
     CauHeaderBytes head = encodeCauHeader(header);
     if (r.status = cau.write(head.data(), head.size()); !r.status.ok()) return r;
     if (r.status = cau.write(captionBlock.data(), captionBlock.size()); !r.status.ok()) return r;
-    if (encode) {
+    if (!asIs) {
+        if (r.status = writeReadyData(wav, ready, cau, r.clipped); !r.status.ok()) return r;
+    } else if (encode) {
         if (r.status = writeImaAdpcmData(wav, adpcm, cau, options.encodeProgress); !r.status.ok()) return r;
     } else {
         std::vector<uint8_t> buffer;

@@ -19,18 +19,37 @@ struct ConvertResult {
     // WAV could not be read at all. Empty when the kind alone tells the story.
     Status status;
     WavProbe probe;
+    // Why the file was refused, in plain words ("24-bit PCM; the game plays
+    // ..."), and what to do; empty when the probe's kind tells the story.
+    std::string refusal, remedy;
+    // What was changed to make the sound game-ready; empty for a file copied
+    // as it is.
+    std::string changes;
+    uint64_t clipped = 0;  // samples beyond full scale, cut to it
 
     bool written() const {
         return status.ok() && (kind == WavKind::Pcm || kind == WavKind::ImaAdpcm);
     }
 };
 
-using ProgressFn = std::function<void(size_t done, size_t total)>;
+// What becomes of a WAV that the game cannot play as it stands.
+enum class Unplayable {
+    // Copied or refused by the probe's kind alone, as the window program does.
+    ProbeDecides,
+    // Refused, saying what the file is and what the game takes.
+    Refuse,
+    // Decoded and made game-ready (game_ready.h); refused only when the
+    // samples cannot be read.
+    MakeReady,
+};
 
 struct ConvertOptions {
     // Encode PCM input as IMA ADPCM (a quarter of the size) instead of copying
     // its samples. IMA ADPCM input the game takes is copied as before.
     bool adpcm = false;
+    Unplayable unplayable = Unplayable::ProbeDecides;
+    // Mix down to one channel; with MakeReady only.
+    bool mono = false;
     // Called with blocks done and blocks in all while encoding, since a long
     // sound takes seconds.
     ProgressFn encodeProgress;
@@ -41,6 +60,10 @@ struct ConvertOptions {
 // a rejected or unreadable WAV leaves any existing file of that name alone.
 ConvertResult convertWavToCau(const std::string& wavPath, const std::string& cauPath,
                               std::string_view caption = {}, const ConvertOptions& options = {});
+
+// What convertWavToCau would do with the file, without writing anything:
+// written() says whether it would convert, `changes` or the refusal how.
+ConvertResult previewConversion(const std::string& wavPath, const ConvertOptions& options);
 
 // The single-file conversion: the CAU goes beside the WAV (cauPathForWav),
 // with the first `captionLength` bytes of `captionText` as its caption.

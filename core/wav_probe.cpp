@@ -54,6 +54,7 @@ WavProbe walkChunks(ByteSource& src, uint64_t fileSize) {
             fmtCut = !src.readAt(body, fmt, want);
             haveFmt = true;
             p.fmtChunkSize = size;
+            p.fmtOffset = body;
             p.formatTag = readU16le(fmt + 0);
             p.channels = fmt[2];
             p.sampleRate = readU32le(fmt + 4);

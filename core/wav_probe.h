@@ -11,6 +11,7 @@ enum class WavKind { Pcm, ImaAdpcm, BadBlockAlign, Unsupported };
 
 struct WavProbe {
     uint32_t fmtChunkSize = 0;
+    uint64_t fmtOffset = 0;  // where the format chunk's body begins; 0 when none
     uint16_t formatTag = 0;
     uint8_t channels = 0;  // low byte of the channel count, as the game reads it
     uint32_t sampleRate = 0;

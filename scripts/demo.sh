@@ -18,8 +18,8 @@ echo "== $pw adpcm: a game-ready IMA ADPCM WAV from the creak"
 ls -l "$demo/sounds"
 
 echo
-echo "== $pw dir2caus $demo/sounds   (odd.wav is one the game cannot use)"
-"$pw" dir2caus "$demo/sounds" || true
+echo "== $pw dir2caus --exact $demo/sounds   (odd.wav the game cannot play as it stands)"
+"$pw" dir2caus --exact "$demo/sounds" || true
 
 echo
 echo "== $pw wav2cau with a two-line caption"

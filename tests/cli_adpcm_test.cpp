@@ -169,14 +169,18 @@ TEST(CliAdpcm, Dir2CausEncodesPcmAndSkipsWhatItCannot) {
     Bytes floatWav = fx::pcmWav(fx::pattern(64), 1, 22050, 32);
     floatWav[20] = 3;
     fx::writeFile(tmp / "c.wav", floatWav);
+    Bytes mp3 = fx::pcmWav(fx::pattern(64), 1);
+    mp3[20] = 0x55;
+    fx::writeFile(tmp / "d.wav", mp3);
     RunResult r = packwright(tmp, "dir2caus --adpcm .");
     EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(contains(r.out, "2 converted, 1 skipped, 0 failed")) << r.out;
-    EXPECT_TRUE(contains(r.err, "c.wav")) << r.err;
-    EXPECT_TRUE(contains(r.err, "floating-point samples")) << r.err;
+    EXPECT_TRUE(contains(r.out, "3 converted, 1 skipped, 0 failed")) << r.out;
+    EXPECT_TRUE(contains(r.err, "c.wav: 32-bit float 22050 Hz mono -> IMA ADPCM mono")) << r.err;
+    EXPECT_TRUE(contains(r.err, "d.wav: MP3 audio (format tag 0x0055)")) << r.err;
     EXPECT_EQ(pw::decodeCauHeader(fx::readFile(tmp / "a.cau").data()).codec, 1);
     EXPECT_EQ(fx::readFile(tmp / "b.cau").size(), 36u + 1028);
-    EXPECT_FALSE(std::filesystem::exists(tmp / "c.cau"));
+    EXPECT_EQ(pw::decodeCauHeader(fx::readFile(tmp / "c.cau").data()).codec, 1);
+    EXPECT_FALSE(std::filesystem::exists(tmp / "d.cau"));
 }
 
 TEST(CliAdpcm, RejectionsAndUsage) {
@@ -190,10 +194,13 @@ TEST(CliAdpcm, RejectionsAndUsage) {
         {"wav2cau --help", 0, "--adpcm"},
         {"dir2caus --help", 0, "--adpcm"},
         {"adpcm deep.wav", 2, "--output"},
-        {"adpcm deep.wav -o old.wav", 1, "24-bit samples; IMA ADPCM encoding takes 8- or 16-bit"},
+        {"adpcm --exact deep.wav -o old.wav", 1,
+         "deep.wav: not encoded: 24-bit PCM; IMA ADPCM encoding takes 8- or 16-bit PCM, mono or "
+         "stereo; drop --exact to convert it"},
         {"adpcm ima.wav -o old.wav", 1, "already IMA ADPCM"},
         {"adpcm absent.wav -o old.wav", 1, "absent.wav"},
-        {"wav2cau --adpcm deep.wav -o old.cau", 1, "24-bit samples"},
+        {"wav2cau --exact --adpcm deep.wav -o old.cau", 1, "deep.wav: 24-bit PCM; the game plays"},
+        {"wav2cau --exact --mono deep.wav -o old.cau", 2, "--exact excludes --mono"},
     };
     for (const auto& [args, code, text] : cases) {
         RunResult r = packwright(tmp, args);

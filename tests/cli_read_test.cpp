@@ -305,8 +305,8 @@ TEST(CliRead, InfoAndHash) {
     fx::writeFile(tmp / "odd.wav", odd);
     r = packwright(tmp, "info odd.wav");
     EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(contains(r.out, "not converted: Incorrect adpcm .wav type")) << r.out;
-    EXPECT_TRUE(contains(r.out, "format chunk of 18 bytes")) << r.out;
+    EXPECT_TRUE(contains(r.out, "not converted: a broken WAV file (no data chunk)")) << r.out;
+    EXPECT_TRUE(contains(r.out, "format chunk    18 bytes")) << r.out;
 
     fx::writeFile(tmp / "junk.bin", fx::pattern(100));
     EXPECT_EQ(packwright(tmp, "info junk.bin").code, 1);
@@ -319,7 +319,7 @@ TEST(CliRead, InfoAndHash) {
         EXPECT_EQ(packwright(tmp, std::string(cmd) + " --help").code, 0) << cmd;
 }
 
-TEST(CliRead, WarningsForWhatTheGameCannotPlayLeaveTheOutput) {
+TEST(CliRead, FieldsTheGameCannotPlayAreConvertedOrRefusedUnderExact) {
     fx::TempDir tmp;
     auto wav = [](uint16_t tag, uint16_t ch, uint16_t bits) {
         Bytes c;
@@ -328,22 +328,33 @@ TEST(CliRead, WarningsForWhatTheGameCannotPlayLeaveTheOutput) {
         fx::putChunk(c, "data", fx::pattern(24));
         return fx::riff(c);
     };
+    // A 16-byte format chunk used to be copied with a warning whatever it said.
     fx::writeFile(tmp / "six.wav", wav(1, 6, 16));
     fx::writeFile(tmp / "deep.wav", wav(1, 2, 24));
     fx::writeFile(tmp / "float.wav", wav(3, 1, 32));
     fx::writeFile(tmp / "fine.wav", wav(1, 2, 16));
-    const std::tuple<const char*, const char*> cases[] = {
-        {"six", "6 channels"}, {"deep", "24 bits"}, {"float", "format tag 3"}, {"fine", ""}};
-    for (const auto& [name, warning] : cases) {
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        {"six", "six.wav: 16-bit 22050 Hz 6 channels -> 16-bit stereo\n", "16-bit PCM, 6 channels"},
+        {"deep", "deep.wav: 24-bit 22050 Hz stereo -> 16-bit stereo (dithered)\n", "24-bit PCM"},
+        {"float",
+         "float.wav: 32-bit float 22050 Hz mono -> 16-bit mono (dithered), 2 samples clipped\n",
+         "32-bit float"},
+        {"fine", "", ""}};
+    for (const auto& [name, change, refusal] : cases) {
         const std::string n = name;
         RunResult r = packwright(tmp, "wav2cau " + n + ".wav");
         EXPECT_EQ(r.code, 0) << n;
         EXPECT_EQ(r.out, n + ".wav -> " + n + ".cau\n");
-        if (*warning) {
-            EXPECT_TRUE(contains(r.err, n + ".wav: " + warning)) << r.err;
-        } else {
-            EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.err, *change ? "packwright: " + std::string(change) : "") << n;
+        std::filesystem::remove(tmp / (n + ".cau"));
+        r = packwright(tmp, "wav2cau --exact " + n + ".wav");
+        if (*refusal) {
+            EXPECT_EQ(r.code, 1) << n;
+            EXPECT_TRUE(contains(r.err, n + ".wav: " + refusal + "; the game plays")) << r.err;
+            EXPECT_FALSE(std::filesystem::exists(tmp / (n + ".cau"))) << n;
+            continue;
         }
+        EXPECT_EQ(r.code, 0) << n;
         ASSERT_TRUE(
             pw::convertWavToCau((tmp / (n + ".wav")).string(), (tmp / (n + ".ref")).string())
                 .written());
@@ -351,7 +362,9 @@ TEST(CliRead, WarningsForWhatTheGameCannotPlayLeaveTheOutput) {
     }
     RunResult r = packwright(tmp, "dir2caus .");
     EXPECT_EQ(r.out, "4 converted, 0 skipped, 0 failed\n");
-    EXPECT_TRUE(contains(r.err, "six.wav: 6 channels")) << r.err;
+    EXPECT_TRUE(contains(r.err, "six.wav: 16-bit 22050 Hz 6 channels -> 16-bit stereo")) << r.err;
+    r = packwright(tmp, "dir2caus --exact .");
+    EXPECT_EQ(r.out, "1 converted, 3 skipped, 0 failed\n");
 
     // An archive that holds one id twice (pack refuses to make one): verify
     // names the clash; extract keeps both sounds, the second under its id, as

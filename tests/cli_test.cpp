@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "archive_fixture.h"
 #include "fixtures.h"
@@ -25,12 +26,10 @@ Bytes oddWav() {
     return b;
 }
 
-const char* kBlockAlignText =
-    "Incorrect block alignment (no .cau file exported).  Selected .wav incompatible with "
-    "Trespasser.";
-const char* kAdpcmText =
-    "Incorrect adpcm .wav type (no .cau file exported).  Selected .wav incompatible with "
-    "Trespasser.";
+// The 18-byte size runs the format chunk into the data chunk's header.
+const char* kBrokenText =
+    "odd.wav: a broken WAV file (no data chunk); the game plays 8- or 16-bit PCM or IMA ADPCM, "
+    "mono or stereo; export it again from the editor";
 
 TEST(Cli, HelpVersionAndUsageErrors) {
     fx::TempDir tmp;
@@ -93,8 +92,10 @@ TEST(Cli, Wav2CauRejectionsNameTheFileAndKeepTheOldCau) {
     fx::writeFile(tmp / "odd.wav", oddWav());
     std::filesystem::create_directory(tmp / "dir.wav");
     const std::tuple<const char*, const char*, const char*> cases[] = {
-        {"bad.wav", "bad.cau", kBlockAlignText},
-        {"odd.wav", "odd.cau", kAdpcmText},
+        {"--exact bad.wav", "bad.cau",
+         "bad.wav: IMA ADPCM in blocks of 512 bytes, mono; the game plays IMA ADPCM in blocks of "
+         "1028 bytes (mono) or 2056 (stereo); drop --exact to convert it"},
+        {"odd.wav", "odd.cau", kBrokenText},
         {"dir.wav", "dir.cau", "is a folder"},
         {"gone.wav", "gone.cau", "No such file"},
     };
@@ -102,7 +103,7 @@ TEST(Cli, Wav2CauRejectionsNameTheFileAndKeepTheOldCau) {
         fx::writeFile(tmp / cau, fx::pattern(3));
         RunResult r = packwright(tmp, std::string("wav2cau ") + wav);
         EXPECT_EQ(r.code, 1) << wav;
-        EXPECT_TRUE(contains(r.err, wav)) << r.err;
+        EXPECT_TRUE(contains(r.err, std::string(cau, std::strlen(cau) - 3) + "wav")) << r.err;
         EXPECT_TRUE(contains(r.err, text)) << r.err;
         EXPECT_EQ(fx::readFile(tmp / cau), fx::pattern(3)) << wav;
     }
@@ -127,7 +128,7 @@ TEST(Cli, Dir2CausSummaryAndSkippedFiles) {
     r = packwright(tmp, "dir2caus snd/");
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(contains(r.out, "3 converted, 1 skipped, 1 failed")) << r.out;
-    EXPECT_TRUE(contains(r.err, "odd.wav: " + std::string(kAdpcmText))) << r.err;
+    EXPECT_TRUE(contains(r.err, kBrokenText)) << r.err;
     EXPECT_TRUE(contains(r.err, "sub.wav")) << r.err;
     EXPECT_FALSE(std::filesystem::exists(tmp / "snd" / "odd.cau"));
 

@@ -124,7 +124,7 @@ TEST(Faults, BadInputsGetAClearMessageAndChangeNothingElse) {
     };
     const Case cases[] = {
         {"empty file", "empty.wav", [](auto& p) { fx::writeFile(p, {}); }, 1,
-         "Incorrect adpcm .wav type"},
+         "not a WAV file (too short to be one)"},
         {"ten bytes", "short.wav", [](auto& p) { fx::writeFile(p, fx::pattern(10)); }, 1,
          "too short"},
         {"a folder", "x.wav", [](auto& p) { std::filesystem::create_directory(p); }, 1,

@@ -1,0 +1,63 @@
+// Making any WAV the decoder reads into sound the game plays: 16-bit PCM (or
+// the game's IMA ADPCM), mono or stereo, at the file's own sample rate.
+// Deeper samples get TPDF dither, from a fixed seed so that one input always
+// gives the same bytes; more than two channels are mixed down by the channel
+// mask, centre and surrounds at -3 dB and the low-frequency channel dropped.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cau_format.h"
+#include "file_io.h"
+#include "status.h"
+#include "wav_decode.h"
+#include "wav_probe.h"
+
+namespace pw {
+
+struct ReadyOptions {
+    bool mono = false;   // mix any input down to one channel
+    bool adpcm = false;  // write the game's IMA ADPCM instead of 16-bit PCM
+};
+
+// Whether the game plays the WAV as it stands, so that it is copied byte for
+// byte: what the probe accepts, with 8- or 16-bit PCM (format tag 1) or IMA
+// ADPCM in the game's block size, in one or two channels.
+bool gameTakesAsIs(const WavProbe& probe, const WavFormat& format);
+
+// For a refusal: the file in plain words ("24-bit PCM", "IMA ADPCM in blocks
+// of 256 bytes, stereo"), and what the game takes instead.
+std::string whatItIs(const WavFormat& format);
+std::string whatTheGameTakes(const WavFormat& format);
+
+struct ReadyPlan {
+    std::string refusal, remedy;  // as in WavFormat; empty when it converts
+    WavFormat in;
+    ReadyOptions options;
+    unsigned outChannels = 0;
+    bool dither = false;
+    uint32_t blocks = 0;        // IMA ADPCM output
+    uint32_t blockAlign = 0;    // IMA ADPCM output: 1028 mono, 2056 stereo
+    uint32_t dataSize = 0;      // bytes of sample data written
+    uint32_t decodedBytes = 0;  // frames x output channels x 2
+    // Output channel o takes in channel c times mix[o * in.channels + c];
+    // empty when the channels pass through as they are.
+    std::vector<float> mix;
+
+    bool ok() const { return refusal.empty(); }
+    // "24-bit 48000 Hz 6 channels -> 16-bit stereo (dithered)".
+    std::string changes() const;
+};
+
+ReadyPlan planReady(const WavFormat& format, const ReadyOptions& options);
+
+// The plain CAU header of the converted sound.
+CauHeader readyCauHeader(const ReadyPlan& plan);
+
+// Decodes the data of `in` and appends plan.dataSize bytes to `out`.
+// `clipped` counts the samples that lay beyond full scale.
+Status writeReadyData(InFile& in, const ReadyPlan& plan, AtomicOutFile& out, uint64_t& clipped);
+
+}  // namespace pw
