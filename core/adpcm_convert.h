@@ -60,7 +60,7 @@ struct ImaWavOptions {
     bool makeReady = false;
     bool mono = false;
     // Called with blocks done and blocks in all while encoding.
-    ProgressFn progress;
+    ProgressFn progress{};
 };
 
 // Writes `outPath` as an IMA ADPCM WAV (format, fact and data chunks) from the

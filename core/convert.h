@@ -52,7 +52,7 @@ struct ConvertOptions {
     bool mono = false;
     // Called with blocks done and blocks in all while encoding, since a long
     // sound takes seconds.
-    ProgressFn encodeProgress;
+    ProgressFn encodeProgress{};
 };
 
 // Converts `wavPath` into `cauPath`, captioned when `caption` is not empty
