@@ -25,9 +25,8 @@ check "README.txt keeps LF line ends here" \
   test "$(grep -c $'\r' "$prefix/share/doc/packwright/README.txt")" = 0
 
 mkdir "$work/snd"
-printf 'x%.0s' $(seq 100) >"$work/snd/a.cau"
-printf 'y%.0s' $(seq 200) >"$work/snd/b.cau"
-printf 'z%.0s' $(seq 300) >"$work/snd/c.cau"
+# pack takes only real CAU files; the built placeholder is one.
+for n in a b c; do cp "$build/missing.cau" "$work/snd/$n.cau"; done
 # Each missing.cau gets a header of its own letter, so entry 0 shows which was read.
 fill() { printf "$2%.0s" $(seq 40) >"$1"; }
 pack() { (cd "$work" && "$prefix/bin/packwright" pack snd x.tpa >/dev/null 2>err.txt); }
