@@ -6,8 +6,8 @@
 #include <string>
 
 #include "cau_format.h"
-#include "progress.h"
 #include "file_io.h"
+#include "progress.h"
 #include "status.h"
 #include "wav_probe.h"
 

@@ -132,7 +132,8 @@ ConvertResult convertWavToCau(const std::string& wavPath, const std::string& cau
     if (!asIs) {
         if (r.status = writeReadyData(wav, ready, cau, r.clipped); !r.status.ok()) return r;
     } else if (encode) {
-        if (r.status = writeImaAdpcmData(wav, adpcm, cau, options.encodeProgress); !r.status.ok()) return r;
+        if (r.status = writeImaAdpcmData(wav, adpcm, cau, options.encodeProgress); !r.status.ok())
+            return r;
     } else {
         std::vector<uint8_t> buffer;
         if (r.status = copyBytes(wav, cau, r.probe.dataSize, buffer); !r.status.ok()) return r;
