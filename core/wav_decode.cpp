@@ -30,14 +30,6 @@ namespace pw {
 
 namespace {
 
-constexpr size_t kOffTag = 0;
-constexpr size_t kOffChannels = 2;
-constexpr size_t kOffRate = 4;
-constexpr size_t kOffBlockAlign = 12;
-constexpr size_t kOffBits = 14;
-constexpr size_t kOffValidBits = 18;
-constexpr size_t kOffChannelMask = 20;
-constexpr size_t kOffSubformat = 24;
 constexpr size_t kExtensibleSize = 40;
 
 constexpr uint16_t kTagPcm = 1;
@@ -136,11 +128,11 @@ WavFormat readWavFormat(ByteSource& src, const WavProbe& probe) {
     const size_t want = std::min<size_t>(probe.fmtChunkSize, kExtensibleSize);
     if (probe.fmtChunkSize < 16 || !src.readAt(probe.fmtOffset, fmt, want))
         return refuse(f, "a broken WAV file (format chunk cut short)", kRemedyBroken);
-    f.formatTag = readU16le(fmt + kOffTag);
-    f.channels = readU16le(fmt + kOffChannels);
-    f.sampleRate = readU32le(fmt + kOffRate);
-    f.blockAlign = readU16le(fmt + kOffBlockAlign);
-    f.containerBits = f.validBits = readU16le(fmt + kOffBits);
+    f.formatTag = readU16le(fmt + kFmtTagOffset);
+    f.channels = readU16le(fmt + kFmtChannelsOffset);
+    f.sampleRate = readU32le(fmt + kFmtRateOffset);
+    f.blockAlign = readU16le(fmt + kFmtBlockAlignOffset);
+    f.containerBits = f.validBits = readU16le(fmt + kFmtBitsOffset);
 
     uint16_t tag = f.formatTag;
     if (tag == kTagExtensible) {
@@ -150,12 +142,12 @@ WavFormat readWavFormat(ByteSource& src, const WavProbe& probe) {
                               std::to_string(probe.fmtChunkSize) + " bytes, not 40)",
                           kRemedyBroken);
         f.extensible = true;
-        const unsigned valid = readU16le(fmt + kOffValidBits);
+        const unsigned valid = readU16le(fmt + kFmtValidBitsOffset);
         if (valid != 0) f.validBits = valid;
-        f.channelMask = readU32le(fmt + kOffChannelMask);
-        if (std::memcmp(fmt + kOffSubformat + 2, kGuidTail, sizeof kGuidTail) != 0)
+        f.channelMask = readU32le(fmt + kFmtChannelMaskOffset);
+        if (std::memcmp(fmt + kFmtSubformatOffset + 2, kGuidTail, sizeof kGuidTail) != 0)
             return refuse(f, "an extensible WAV file of an unknown subformat", kRemedyDecode);
-        tag = readU16le(fmt + kOffSubformat);
+        tag = readU16le(fmt + kFmtSubformatOffset);
     }
 
     if (tag == kTagPcm) {

@@ -55,11 +55,11 @@ WavProbe walkChunks(ByteSource& src, uint64_t fileSize) {
             haveFmt = true;
             p.fmtChunkSize = size;
             p.fmtOffset = body;
-            p.formatTag = readU16le(fmt + 0);
-            p.channels = fmt[2];
-            p.sampleRate = readU32le(fmt + 4);
-            p.blockAlign = readU16le(fmt + 12);
-            p.bitsPerSample = fmt[14];
+            p.formatTag = readU16le(fmt + kFmtTagOffset);
+            p.channels = fmt[kFmtChannelsOffset];
+            p.sampleRate = readU32le(fmt + kFmtRateOffset);
+            p.blockAlign = readU16le(fmt + kFmtBlockAlignOffset);
+            p.bitsPerSample = fmt[kFmtBitsOffset];
         } else if (std::memcmp(head, "fact", 4) == 0 && size >= 4 && !p.hasFact) {
             uint8_t fact[4];
             if (src.readAt(body, fact, 4)) {

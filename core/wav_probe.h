@@ -2,12 +2,24 @@
 // and sorts the file into the kinds the game's converter knows.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace pw {
 
 enum class WavKind { Pcm, ImaAdpcm, BadBlockAlign, Unsupported };
+
+// Fields of the format chunk's body, little-endian, as the probe and the
+// decoder read them; the last three exist only in an extensible chunk.
+constexpr size_t kFmtTagOffset = 0;           // u16
+constexpr size_t kFmtChannelsOffset = 2;      // u16
+constexpr size_t kFmtRateOffset = 4;          // u32
+constexpr size_t kFmtBlockAlignOffset = 12;   // u16
+constexpr size_t kFmtBitsOffset = 14;         // u16
+constexpr size_t kFmtValidBitsOffset = 18;    // u16
+constexpr size_t kFmtChannelMaskOffset = 20;  // u32
+constexpr size_t kFmtSubformatOffset = 24;    // 16-byte GUID
 
 struct WavProbe {
     uint32_t fmtChunkSize = 0;
