@@ -31,16 +31,14 @@ bool loadEntryNames(const std::string& archive, const std::string& namesFile,
         if (std::filesystem::exists(listing, ec) && !readText(listing, text, read))
             console.warning(read.error + "; entries are shown by id");
     }
-    pw::SampleNameMatcher matcher(pw::parseSampleNames(text));
+    // Entry 0 is always the placeholder; the listing has no line for it.
+    std::vector<pw::SampleId> ids;
+    ids.reserve(index.entries.size());
+    for (size_t i = 1; i < index.entries.size(); ++i) ids.push_back(index.entries[i].sampleId);
+    std::vector<std::optional<std::string>> listed = pw::matchSampleNames(text, ids);
     names.assign(index.entries.size(), std::nullopt);
-    for (size_t i = 0; i < index.entries.size(); ++i) {
-        std::string name;
-        // Entry 0 is always the placeholder; the listing has no line for it.
-        if (i == 0)
-            names[i] = "missing";
-        else if (matcher.take(index.entries[i].sampleId, name))
-            names[i] = std::move(name);
-    }
+    if (!names.empty()) names[0] = "missing";
+    for (size_t i = 0; i < listed.size(); ++i) names[i + 1] = std::move(listed[i]);
     return true;
 }
 

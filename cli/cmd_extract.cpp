@@ -13,6 +13,7 @@
 #include "file_io.h"
 #include "paths.h"
 #include "placeholder.h"
+#include "printable.h"
 #include "sample_names.h"
 #include "text.h"
 #include "wav_writer.h"
@@ -157,7 +158,8 @@ int runExtract(const ExtractOptions& opt, const Console& console) {
         // An id name packs back to the same id.
         std::string name = names[i].value_or(pw::sampleIdName(e.sampleId));
         if (std::string why = pw::unsafeNameReason(name); !why.empty()) {
-            console.error(who + ": name \"" + name + "\" refused, not written: " + why);
+            console.error(who + ": name \"" + pw::printable(name) +
+                          "\" refused, not written: " + why);
             ++refused;
             continue;
         }

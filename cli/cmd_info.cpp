@@ -7,6 +7,7 @@
 #include "convert.h"
 #include "json.h"
 #include "playability.h"
+#include "printable.h"
 #include "text.h"
 #include "wav_probe.h"
 
@@ -88,7 +89,7 @@ int showCau(const std::string& path, pw::FileSource& src, bool json, const Conso
         for (const pw::CaptionLine& line : cau.info.captions) {
             char shown[32];
             std::snprintf(shown, sizeof shown, "    %5.1f s  ", line.seconds());
-            console.result(shown + line.text);
+            console.result(shown + pw::printable(line.text));
         }
     }
     for (const pw::Problem& p : play)

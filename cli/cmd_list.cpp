@@ -5,6 +5,7 @@
 #include "archive_names.h"
 #include "cau_reader.h"
 #include "json.h"
+#include "printable.h"
 #include "sample_names.h"
 
 namespace pwcli {
@@ -52,7 +53,7 @@ int runList(const ListOptions& opt, const Console& console) {
                       pw::codecName(h.codec).c_str(), static_cast<unsigned>(h.sampleRate),
                       static_cast<unsigned>(h.channels), static_cast<unsigned>(h.bitsPerSample),
                       h.captionOffset ? "yes" : "no");
-        console.result(row + names[i].value_or(pw::sampleIdHex(e.sampleId)));
+        console.result(row + pw::printable(names[i].value_or(pw::sampleIdHex(e.sampleId))));
     }
     return kExitOk;
 }

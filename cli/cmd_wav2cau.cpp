@@ -1,6 +1,7 @@
 #include "cmd_wav2cau.h"
 
 #include <functional>
+#include <unordered_map>
 
 #include "convert.h"
 #include "file_io.h"
@@ -31,8 +32,17 @@ int runWav2Cau(const Wav2CauOptions& opt, const Console& console) {
     if (!captionFromOptions(opt.caption, opt.captionFile, console, caption)) return kExitFailed;
 
     int exitCode = kExitOk;
+    // Outputs by their folded name: a second WAV for one CAU would overwrite
+    // the first's on a disk that ignores case.
+    std::unordered_map<std::string, std::string> writtenFrom;
     for (const std::string& wav : opt.wavs) {
         std::string target = opt.out.empty() ? pw::cauPathForWav(wav) : opt.out;
+        if (auto [it, fresh] = writtenFrom.emplace(pw::foldedName(target), wav); !fresh) {
+            console.error(wav + ": not converted: " + target + " is the output of " + it->second +
+                          " already; rename one of them");
+            exitCode = kExitFailed;
+            continue;
+        }
         pw::ConvertResult r;
         {
             Progress progress(console, "encoding");

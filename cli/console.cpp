@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "printable.h"
+
 #if defined(_WIN32)
 #include <io.h>
 #define PW_ISATTY _isatty
@@ -15,18 +17,20 @@
 
 namespace pwcli {
 
+// Lines carry names and text from files; whatever a terminal would act on is
+// shown escaped. Callers escape line breaks inside names themselves.
 void Console::result(const std::string& line) const {
-    if (!quiet) std::printf("%s\n", line.c_str());
+    if (!quiet) std::printf("%s\n", pw::printable(line, true).c_str());
 }
 
 void Console::error(const std::string& line) const {
     std::fflush(stdout);
-    std::fprintf(stderr, "packwright: %s\n", line.c_str());
+    std::fprintf(stderr, "packwright: %s\n", pw::printable(line, true).c_str());
 }
 
 void Console::warning(const std::string& line) const {
     std::fflush(stdout);
-    std::fprintf(stderr, "packwright: warning: %s\n", line.c_str());
+    std::fprintf(stderr, "packwright: warning: %s\n", pw::printable(line, true).c_str());
 }
 
 void Console::note(const std::string& line) const {

@@ -2,24 +2,11 @@
 
 #include <cstdio>
 
+#include "printable.h"
+
 namespace pwcli {
 
 namespace {
-// Length of the valid UTF-8 sequence starting at s[i], or 0.
-size_t utf8Length(std::string_view s, size_t i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    size_t n = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b < 0xE0 ? 2 : 0;
-    if (b >= 0xF5 || n == 0 || i + n > s.size()) return 0;
-    for (size_t k = 1; k < n; ++k)
-        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
-    const auto c1 = static_cast<unsigned char>(s[i + 1]);
-    // Overlong forms, surrogates and code points past U+10FFFF.
-    if ((b == 0xE0 && c1 < 0xA0) || (b == 0xED && c1 >= 0xA0) || (b == 0xF0 && c1 < 0x90) ||
-        (b == 0xF4 && c1 >= 0x90))
-        return 0;
-    return n;
-}
-
 void putEscape(std::string& out, unsigned v) {
     char buf[8];
     std::snprintf(buf, sizeof buf, "\\u%04X", v);
@@ -38,10 +25,14 @@ std::string jsonString(std::string_view s) {
         } else if (b < 0x20 || b == 0x7F) {
             putEscape(out, b);
             ++i;
+        } else if (b == 0xC2 && pw::controlLength(s, i) == 2) {
+            // A C1 control in UTF-8: escaped, so no terminal acts on it.
+            putEscape(out, static_cast<unsigned char>(s[i + 1]));
+            i += 2;
         } else if (b < 0x80) {
             out += static_cast<char>(b);
             ++i;
-        } else if (size_t n = utf8Length(s, i)) {
+        } else if (size_t n = pw::utf8Length(s, i)) {
             out.append(s.substr(i, n));
             i += n;
         } else {

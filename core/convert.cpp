@@ -1,6 +1,7 @@
 #include "convert.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "adpcm_convert.h"
 #include "byte_source.h"
@@ -169,10 +170,21 @@ DirConversionSummary convertWavDirectory(const std::string& dir, const ProgressF
     DirConversionSummary summary;
     std::vector<std::string> names = listMatching(dir, "wav", summary.listing);
     summary.files.reserve(names.size());
+    // Targets by their name with A-Z folded, as a disk that ignores case sees
+    // them: the second WAV for one CAU name would overwrite the first's.
+    std::unordered_map<std::string, std::string> writtenFrom;
     for (size_t i = 0; i < names.size(); ++i) {
-        summary.files.push_back(
-            {names[i],
-             convertWavToCau(dir + names[i], dir + dirCauNameFor(names[i]), {}, options)});
+        const std::string target = dirCauNameFor(names[i]);
+        auto [it, fresh] = writtenFrom.emplace(foldedName(target), names[i]);
+        if (!fresh) {
+            ConvertResult r;
+            r.status = Status::failure(dir + target + " is the output of " + dir + it->second +
+                                       " already; rename one of them");
+            summary.files.push_back({names[i], r});
+        } else {
+            summary.files.push_back(
+                {names[i], convertWavToCau(dir + names[i], dir + target, {}, options)});
+        }
         if (progress) progress(i + 1, names.size());
     }
     return summary;

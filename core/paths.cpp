@@ -32,6 +32,12 @@ std::string withTrailingSeparator(std::string_view dir) {
     return d;
 }
 
+std::string foldedName(std::string_view name) {
+    std::string out(name);
+    for (char& c : out) c = asciiLower(c);
+    return out;
+}
+
 bool endsWithNoCase(std::string_view s, std::string_view suffix) {
     if (s.size() < suffix.size()) return false;
     std::string_view tail = s.substr(s.size() - suffix.size());

@@ -1,9 +1,11 @@
 #include "sample_names.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
 #include "paths.h"
+#include "printable.h"
 
 namespace pw {
 
@@ -72,40 +74,40 @@ std::string listingLine(std::string_view sampleName) {
 
 std::vector<std::string> parseSampleNames(std::string_view text) {
     std::vector<std::string> names;
-    while (!text.empty()) {
-        size_t eol = text.find('\n');
-        std::string_view line = text.substr(0, eol);
-        text = eol == std::string_view::npos ? std::string_view{} : text.substr(eol + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.substr(0, kListingPrefix.size()) == kListingPrefix)
-            names.emplace_back(line.substr(kListingPrefix.size()));
-        else if (!line.empty())
-            names.emplace_back(line);
-    }
+    forEachSampleName(text, [&names](std::string_view n) { names.emplace_back(n); });
     return names;
 }
 
-SampleNameMatcher::SampleNameMatcher(const std::vector<std::string>& names) {
-    for (const std::string& n : names) byId_[sampleIdOfName(n)].push_back(n);
-}
-
-bool SampleNameMatcher::take(SampleId id, std::string& name) {
-    auto it = byId_.find(id);
-    if (it == byId_.end() || it->second.empty()) return false;
-    name = std::move(it->second.front());
-    it->second.pop_front();
-    return true;
+std::vector<std::optional<std::string>> matchSampleNames(std::string_view text,
+                                                         const std::vector<SampleId>& ids) {
+    // (id, entry) in id order, entries of one id in archive order; `taken`
+    // counts the names each id's run has handed out so far.
+    std::vector<std::pair<SampleId, uint32_t>> slots(ids.size());
+    for (size_t i = 0; i < ids.size(); ++i) slots[i] = {ids[i], static_cast<uint32_t>(i)};
+    std::sort(slots.begin(), slots.end());
+    std::vector<uint32_t> taken(slots.size(), 0);
+    std::vector<std::optional<std::string>> names(ids.size());
+    forEachSampleName(text, [&](std::string_view name) {
+        const SampleId id = sampleIdOfName(name);
+        auto run = std::lower_bound(slots.begin(), slots.end(), std::make_pair(id, uint32_t{0}));
+        if (run == slots.end() || run->first != id) return;
+        const size_t first = static_cast<size_t>(run - slots.begin());
+        const size_t next = first + taken[first];
+        if (next >= slots.size() || slots[next].first != id) return;
+        names[slots[next].second] = std::string(name);
+        ++taken[first];
+    });
+    return names;
 }
 
 std::string unsafeNameReason(std::string_view name) {
     if (name.empty()) return "the name is empty";
     if (name.find("..") != std::string_view::npos) return "the name holds \"..\"";
     for (char c : name) {
-        const auto b = static_cast<unsigned char>(c);
         if (isSeparator(c)) return "the name holds a path separator";
         if (c == ':') return "the name holds a colon (a drive letter or stream name)";
-        if (b < 0x20 || b == 0x7F) return "the name holds a control character";
     }
+    if (holdsControl(name)) return "the name holds a control character";
     return "";
 }
 

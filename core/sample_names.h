@@ -3,11 +3,9 @@
 // names, matched to entries by id, and checked before one becomes a file name.
 #pragma once
 
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "sample_id.h"
@@ -54,21 +52,36 @@ std::string listingLine(std::string_view sampleName);
 // a listing line with nothing after its prefix gives an empty name.
 std::vector<std::string> parseSampleNames(std::string_view text);
 
-// Hands out names to entries in archive order. Two names with one id (names
-// that differ in case) go to the entries with that id in the order listed.
-class SampleNameMatcher {
-public:
-    explicit SampleNameMatcher(const std::vector<std::string>& names);
-    // The next name for an entry with `id`; false when none is left.
-    bool take(SampleId id, std::string& name);
+// The names in `text` as parseSampleNames finds them, without copying any.
+template <class F>
+void forEachSampleName(std::string_view text, F&& f);
 
-private:
-    std::unordered_map<SampleId, std::deque<std::string>> byId_;
-};
+// A name for each of `ids` (entries in archive order) from the names in
+// `text`: entries that share an id (names that differ in case) take that id's
+// names in listed order. Only names an entry takes are copied, so memory
+// follows the index, not the listing.
+std::vector<std::optional<std::string>> matchSampleNames(std::string_view text,
+                                                         const std::vector<SampleId>& ids);
 
 // Why `name` must not become a file name in an output folder ("" when it may):
 // empty, a path separator, a drive letter or other colon, "..", or a control
 // character would let a listing write elsewhere or make an unusable file.
 std::string unsafeNameReason(std::string_view name);
+
+inline constexpr std::string_view kListingPrefix = "INGAME SAMPLE: ";
+
+template <class F>
+void forEachSampleName(std::string_view text, F&& f) {
+    while (!text.empty()) {
+        size_t eol = text.find('\n');
+        std::string_view line = text.substr(0, eol);
+        text = eol == std::string_view::npos ? std::string_view{} : text.substr(eol + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.substr(0, kListingPrefix.size()) == kListingPrefix)
+            f(line.substr(kListingPrefix.size()));
+        else if (!line.empty())
+            f(line);
+    }
+}
 
 }  // namespace pw

@@ -7,6 +7,7 @@
 #include "paths.h"
 #include "placeholder.h"
 #include "platform.h"
+#include "printable.h"
 #include "sample_id.h"
 #include "sample_names.h"
 #include "text.h"
@@ -94,6 +95,13 @@ BuildResult buildTpaArchiveTo(const std::string& cauDir, const std::vector<std::
                    "; an archive needs at least three";
         return r;
     }
+
+    // A control byte would reach the listing (a line break adds a line) and
+    // every terminal that shows the name.
+    for (const std::string& name : names)
+        if (holdsControl(name))
+            return failed(cauDir + printable(name) +
+                          ": the name holds a control character; rename the file");
 
     // Writing over an input would put the archive where a sound was, and the
     // next pack would take the archive for a sound.

@@ -10,6 +10,7 @@
 #include "archive_fixture.h"
 #include "fixtures.h"
 #include "run_cli.h"
+#include "sample_id.h"
 
 using fx::Bytes;
 using fx::contains;
@@ -149,6 +150,89 @@ TEST(SmallTextInputs, TheCapsAreStatedAndTheCompanionListingIsOnlyWarnedAbout) {
     EXPECT_EQ(list.code, 0) << list.err;
     EXPECT_TRUE(contains(list.err, "at most 64 MiB")) << list.err;
     EXPECT_TRUE(contains(list.out, "4 entries")) << list.out;
+}
+
+}  // namespace
+
+namespace {
+
+// ESC, CSI and NEL as they were written into the names below.
+bool holdsRawControl(const std::string& s) {
+    return s.find_first_of("\x1b\x9b\x85") != std::string::npos;
+}
+
+// Names in a listing are outside input: shown escaped, refused by extract.
+TEST(SafePrinting, ListingNamesAreShownEscapedAndC1IsRefused) {
+    PackFolder f;
+    ASSERT_EQ(packwright(f.tmp, "pack snd x.tpa").code, 0);
+    fx::writeText(f.tmp / "names.txt",
+                  "a\x1b[2J\nb\xc2\x9b"
+                  "31m\nc\x85x\n");
+    std::filesystem::remove_all(f.tmp / "snd");
+    std::filesystem::create_directory(f.tmp / "snd");
+    for (const char* n : {"a\x1b[2J.cau",
+                          "b\xc2\x9b"
+                          "31m.cau",
+                          "c\x85x.cau"})
+        fx::writeFile(f.tmp / "snd" / n, fx::pattern(64));
+    RunResult packed = packwright(f.tmp, "pack snd x.tpa");
+    EXPECT_EQ(packed.code, 1) << "control bytes in names are refused";
+    EXPECT_TRUE(contains(packed.err, "a\\x1b[2J.cau")) << packed.err;
+    EXPECT_FALSE(holdsRawControl(packed.err)) << packed.err;
+
+    // An archive made elsewhere with such names: list shows them escaped,
+    // extract refuses every one and echoes it escaped.
+    std::filesystem::remove_all(f.tmp / "snd");
+    std::filesystem::create_directory(f.tmp / "snd");
+    for (const char* n : {"p.cau", "q.cau", "r.cau"})
+        fx::writeFile(f.tmp / "snd" / n, fx::pattern(64));
+    ASSERT_EQ(packwright(f.tmp, "pack snd x.tpa").code, 0);
+    // Rewrite the ids of entries 1-3 to those of the hostile names.
+    Bytes archive = fx::readFile(f / "x.tpa");
+    const char* hostile[] = {"a\x1b[2J",
+                             "b\xc2\x9b"
+                             "31m",
+                             "c\x85x"};
+    for (int i = 0; i < 3; ++i) {
+        uint32_t id = pw::computeSampleId(hostile[i]);
+        for (int k = 0; k < 4; ++k)
+            archive[24 + 56 * (i + 1) + k] = static_cast<uint8_t>(id >> (8 * k));
+    }
+    fx::writeFile(f / "x.tpa", archive);
+    RunResult list = packwright(f.tmp, "list snd/x.tpa --names names.txt");
+    EXPECT_EQ(list.code, 0) << list.err;
+    EXPECT_TRUE(contains(list.out, "a\\x1b[2J")) << list.out;
+    EXPECT_TRUE(contains(list.out, "b\\xc2\\x9b31m")) << list.out;
+    EXPECT_TRUE(contains(list.out, "c\\x85x")) << list.out;
+    EXPECT_FALSE(holdsRawControl(list.out)) << list.out;
+    RunResult json = packwright(f.tmp, "list snd/x.tpa --names names.txt --json");
+    EXPECT_TRUE(contains(json.out, "b\\u009B31m")) << json.out;
+    RunResult ex = packwright(f.tmp, "extract snd/x.tpa -o out --names names.txt");
+    EXPECT_EQ(ex.code, 1);
+    EXPECT_TRUE(contains(ex.out, "1 written, 0 kept, 3 refused")) << ex.out;
+    EXPECT_FALSE(holdsRawControl(ex.err)) << ex.err;
+}
+
+TEST(Collisions, TwoInputsForOneOutputAreRefusedNamingBoth) {
+    fx::TempDir tmp;
+    std::filesystem::create_directory(tmp / "snd");
+    fx::writeFile(tmp / "snd" / "a.wav", fx::pcmWav(fx::pattern(8, 1)));
+    fx::writeFile(tmp / "snd" / "a.WAV", fx::pcmWav(fx::pattern(8, 2)));
+    fx::writeFile(tmp / "snd" / "b.wav", fx::pcmWav(fx::pattern(8, 3)));
+    RunResult dir = packwright(tmp, "dir2caus snd");
+    EXPECT_EQ(dir.code, 1);
+    EXPECT_TRUE(contains(dir.out, "2 converted, 0 skipped, 1 failed")) << dir.out;
+    EXPECT_TRUE(contains(dir.err, "a.wav") && contains(dir.err, "a.WAV")) << dir.err;
+    std::filesystem::remove(tmp / "snd" / "a.cau");
+    std::filesystem::remove(tmp / "snd" / "a.CAU");
+
+    RunResult two = packwright(tmp, "wav2cau snd/a.wav snd/a.WAV snd/b.wav");
+    EXPECT_EQ(two.code, 1);
+    EXPECT_TRUE(contains(two.err, "snd/a.WAV") && contains(two.err, "snd/a.wav")) << two.err;
+    EXPECT_TRUE(contains(two.out, "snd/b.wav -> snd/b.cau")) << two.out;
+    // The first one's output is the one that stays.
+    Bytes a = fx::readFile(tmp / "snd" / "a.cau");
+    EXPECT_EQ(Bytes(a.end() - 8, a.end()), fx::pattern(8, 1));
 }
 
 }  // namespace

@@ -317,21 +317,20 @@ TEST(SampleNames, ListingsAndPlainLists) {
     EXPECT_EQ(pw::companionListingPath("mod/sounds.tpa"), "mod/sounds_SampleIDs.txt");
 
     // Names that differ only in case share an id and go out in listed order.
-    pw::SampleNameMatcher m({"Door", "door", "wind"});
-    std::string name;
-    ASSERT_TRUE(m.take(pw::computeSampleId("door"), name));
-    EXPECT_EQ(name, "Door");
-    ASSERT_TRUE(m.take(pw::computeSampleId("door"), name));
-    EXPECT_EQ(name, "door");
-    EXPECT_FALSE(m.take(pw::computeSampleId("door"), name));
-    EXPECT_FALSE(m.take(pw::computeSampleId("bang"), name));
+    const pw::SampleId door = pw::computeSampleId("door"), bang = pw::computeSampleId("bang");
+    auto named = pw::matchSampleNames("Door\nwind\ndoor\n", {bang, door, door, door});
+    using Name = std::optional<std::string>;
+    EXPECT_EQ(named, (std::vector<Name>{std::nullopt, "Door", "door", std::nullopt}));
     EXPECT_EQ(pw::sampleIdHex(0xF0A07BD9u), "F0A07BD9");
     EXPECT_EQ(pw::sampleIdHex(0x1Au), "0000001A");
 }
 
 TEST(SampleNames, UnsafeFileNames) {
-    for (const char* bad :
-         {"", "../up", "..", "a/b", "a\\b", "C:door", "door:x", "tab\tname", "del\x7f"})
+    for (const char* bad : {"", "../up", "..", "a/b", "a\\b", "C:door", "door:x", "tab\tname",
+                            "del\x7f", "esc\x1b[2J",
+                            "csi\x9b"
+                            "2J",
+                            "nel\x85"})
         EXPECT_NE(pw::unsafeNameReason(bad), "") << bad;
     for (const char* good : {"door", "Door_Open 2", "a.b", ".hidden", "caf\xe9"})
         EXPECT_EQ(pw::unsafeNameReason(good), "") << good;
