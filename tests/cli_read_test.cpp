@@ -197,7 +197,9 @@ TEST(CliRead, ExtractRefusesNamesThatLeaveTheFolder) {
     EXPECT_TRUE(contains(r.out, "1 written, 0 kept, 6 refused")) << r.out << r.err;
     for (const char* n : names) {
         if (*n && std::string(n) != "good") {
-            EXPECT_TRUE(contains(r.err, std::string("name \"") + n + "\" refused")) << n << r.err;
+            // A control character is echoed escaped.
+            std::string shown = std::string(n) == "tab\tevil" ? "tab\\x09evil" : n;
+            EXPECT_TRUE(contains(r.err, "name \"" + shown + "\" refused")) << n << r.err;
         }
     }
     EXPECT_TRUE(contains(r.err, "name \"\" refused")) << r.err;
