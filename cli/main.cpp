@@ -1,5 +1,7 @@
 // packwright: the command line over the same cores as the window program.
 #include <CLI/CLI.hpp>
+#include <exception>
+#include <new>
 
 #include "build_info.h"
 #include "commands.h"
@@ -37,6 +39,13 @@ int main(int argc, char** argv) {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? pwcli::kExitOk : pwcli::kExitUsage;
+    } catch (const std::bad_alloc&) {
+        // Outputs are written under temporary names, so nothing half-made is left.
+        console.error("out of memory; nothing further was written");
+        return pwcli::kExitFailed;
+    } catch (const std::exception& e) {
+        console.error(std::string("stopped: ") + e.what());
+        return pwcli::kExitFailed;
     }
     return exitCode;
 }

@@ -236,3 +236,20 @@ TEST(Collisions, TwoInputsForOneOutputAreRefusedNamingBoth) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Exceptions, OutOfMemoryIsAMessageNotAnAbort) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's shadow memory does not fit under ulimit -v";
+#endif
+    PackFolder f;
+    ASSERT_EQ(packwright(f.tmp, "pack snd x.tpa").code, 0);
+    fx::writeFile(f.tmp / "names.txt", {});
+    std::filesystem::resize_file(f.tmp / "names.txt", 60u << 20);
+    RunResult r = packwright(f.tmp, "list snd/x.tpa --names names.txt", "ulimit -v 40000;");
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_TRUE(contains(r.err, "out of memory")) << r.err;
+}
+
+}  // namespace
