@@ -68,7 +68,6 @@ std::vector<std::optional<std::string>> matchSampleNames(std::string_view text,
 // character would let a listing write elsewhere or make an unusable file.
 std::string unsafeNameReason(std::string_view name);
 
-
 template <class F>
 void forEachSampleName(std::string_view text, F&& f) {
     while (!text.empty()) {

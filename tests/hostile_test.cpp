@@ -174,7 +174,7 @@ TEST(SafePrinting, ListingNamesAreShownEscapedAndC1IsRefused) {
                           "b\xc2\x9b"
                           "31m.cau",
                           "c\x85x.cau"})
-        fx::writeFile(f.tmp / "snd" / n, fx::pattern(64));
+        fx::writeFile(f.tmp / "snd" / n, fx::cauFile(fx::pcmHeader(), fx::pattern(28)));
     RunResult packed = packwright(f.tmp, "pack snd x.tpa");
     EXPECT_EQ(packed.code, 1) << "control bytes in names are refused";
     EXPECT_TRUE(contains(packed.err, "a\\x1b[2J.cau")) << packed.err;
@@ -185,7 +185,7 @@ TEST(SafePrinting, ListingNamesAreShownEscapedAndC1IsRefused) {
     std::filesystem::remove_all(f.tmp / "snd");
     std::filesystem::create_directory(f.tmp / "snd");
     for (const char* n : {"p.cau", "q.cau", "r.cau"})
-        fx::writeFile(f.tmp / "snd" / n, fx::pattern(64));
+        fx::writeFile(f.tmp / "snd" / n, fx::cauFile(fx::pcmHeader(), fx::pattern(28)));
     ASSERT_EQ(packwright(f.tmp, "pack snd x.tpa").code, 0);
     // Rewrite the ids of entries 1-3 to those of the hostile names.
     Bytes archive = fx::readFile(f / "x.tpa");
@@ -209,7 +209,7 @@ TEST(SafePrinting, ListingNamesAreShownEscapedAndC1IsRefused) {
     EXPECT_TRUE(contains(json.out, "b\\u009B31m")) << json.out;
     RunResult ex = packwright(f.tmp, "extract snd/x.tpa -o out --names names.txt");
     EXPECT_EQ(ex.code, 1);
-    EXPECT_TRUE(contains(ex.out, "1 written, 0 kept, 3 refused")) << ex.out;
+    EXPECT_TRUE(contains(ex.out, "0 written, 0 kept, 3 refused")) << ex.out;
     EXPECT_FALSE(holdsRawControl(ex.err)) << ex.err;
 }
 
