@@ -39,12 +39,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
         CreateWindowExA(WS_EX_CLIENTEDGE, pw::kWindowClassName, pw::kWindowTitle,
                         WS_OVERLAPPEDWINDOW | WS_VISIBLE, halfWidth - 200, halfHeight - 180,
                         pw::kWindowWidth, pw::kWindowHeight, nullptr, nullptr, instance, &shell);
-    ShowWindow(window, showCommand);
-    pw::createControls(window);
     if (!window) {
         showStartupError("Window Creation Failed!");
         return 0;
     }
+    ShowWindow(window, showCommand);
+    pw::createControls(window);
 
     MSG message = {};
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {

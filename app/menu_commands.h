@@ -8,8 +8,8 @@
 
 namespace pw {
 
-void onSelectDir(HWND window, AppState& state);  // 500
-void onDirToCaus(HWND window, AppState& state);  // 700
-void onWavToCau(HWND window, AppState& state);   // 1100
+void onSelectDir(HWND window, AppState& state);  // PW_CMD_SELECT_DIR
+void onDirToCaus(HWND window, AppState& state);  // PW_CMD_DIR_TO_CAUS
+void onWavToCau(HWND window, AppState& state);   // PW_CMD_WAV_TO_CAU
 
 }  // namespace pw

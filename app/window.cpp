@@ -8,14 +8,8 @@
 namespace pw {
 
 namespace {
-// The bar and its two menus exist, empty, before the entry point runs.
-const HMENU kMenuBar = CreateMenu();
-
-struct Menu {
-    const char* label;
-    HMENU handle;
-};
-const Menu kMenus[] = {{"File", CreateMenu()}, {"Convert", CreateMenu()}};
+// The menu bar's menus, left to right.
+const char* const kMenus[] = {"File", "Convert"};
 
 struct MenuCommand {
     size_t menu;  // index into kMenus
@@ -24,19 +18,24 @@ struct MenuCommand {
     void (*run)(HWND, AppState&);
 };
 constexpr MenuCommand kCommands[] = {
-    {0, 500, "SELECT_DIR (LOCATION OF CAU FILES)", onSelectDir},
-    {1, 700, "*Dir_to_Caus", onDirToCaus},
-    {1, 1100, "*wav_to_cau", onWavToCau},
+    {0, PW_CMD_SELECT_DIR, "SELECT_DIR (LOCATION OF CAU FILES)", onSelectDir},
+    {1, PW_CMD_DIR_TO_CAUS, "*Dir_to_Caus", onDirToCaus},
+    {1, PW_CMD_WAV_TO_CAU, "*wav_to_cau", onWavToCau},
 };
 
+// Made when the window is created, not at static initialisation, so nothing
+// runs before the entry point and a failure has a window to fail in.
 void buildMenuBar(HWND window) {
+    HMENU bar = CreateMenu();
+    if (!bar) return;
     for (size_t m = 0; m < std::size(kMenus); ++m) {
-        AppendMenuA(kMenuBar, MF_POPUP, reinterpret_cast<UINT_PTR>(kMenus[m].handle),
-                    kMenus[m].label);
+        HMENU menu = CreateMenu();
+        if (!menu) continue;
         for (const MenuCommand& c : kCommands)
-            if (c.menu == m) AppendMenuA(kMenus[m].handle, MF_STRING, c.id, c.item);
+            if (c.menu == m) AppendMenuA(menu, MF_STRING, c.id, c.item);
+        AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(menu), kMenus[m]);
     }
-    SetMenu(window, kMenuBar);
+    SetMenu(window, bar);
 }
 
 // The dialogs and boxes have no owner, so the menu stays live while a command

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "remote.h"
+#include "resource_ids.h"
 
 namespace drv {
 

@@ -22,8 +22,8 @@ void dirToCausCases(const Env& env) {
     const std::string marker = "caption that the directory run ignores";
 
     typeText(env.app, marker);
-    runCommand(env.app, 700, {cancelFile(), infoBox("Operation canceled by user . . .")},
-               "700 cancelled");
+    runCommand(env.app, PW_CMD_DIR_TO_CAUS,
+               {cancelFile(), infoBox("Operation canceled by user . . .")}, "700 cancelled");
     checkEq(windowText(textBox(env.app)), marker, "700 cancelled: text box untouched");
 
     // Right after a build that stopped for want of CAU files, too.
@@ -37,8 +37,8 @@ void dirToCausCases(const Env& env) {
         writeFile(dir + "x.wavx", pcmWav(30, 3));  // its 8.3 name ends in WAV
         writeFile(dir + "notes.txt", textBytes("not a sound"));
         writeFile(dir + "door.cau", textBytes("an older door"));
-        runCommand(env.app, 700, {chooseFile(dir + "door.wav"), infoBox("Files are Done!")},
-                   "700 mixed folder");
+        runCommand(env.app, PW_CMD_DIR_TO_CAUS,
+                   {chooseFile(dir + "door.wav"), infoBox("Files are Done!")}, "700 mixed folder");
         checkEq(joined(namesIn(dir)),
                 "bang.WAV bang.cau door.cau door.wav doorcau doorwav notes.txt odd.wav x.wavx ",
                 "700 mixed folder: files");
@@ -53,7 +53,8 @@ void dirToCausCases(const Env& env) {
         std::string dir = root + "none\\";
         freshDir(dir);
         writeFile(dir + "notes.txt", textBytes("no sounds here"));
-        runCommand(env.app, 700, {chooseFile(dir + "notes.txt"), infoBox("Files are Done!")},
+        runCommand(env.app, PW_CMD_DIR_TO_CAUS,
+                   {chooseFile(dir + "notes.txt"), infoBox("Files are Done!")},
                    "700 folder without WAV files");
         checkEq(joined(namesIn(dir)), "notes.txt ", "700 folder without WAV files: files");
     }
@@ -66,7 +67,7 @@ void dirToCausCases(const Env& env) {
         makeDir(dir + "sounds.wav");
         writeFile(dir + "odd.wav", oddFormatWav());
         std::vector<std::string> boxes =
-            runCommand(env.app, 700,
+            runCommand(env.app, PW_CMD_DIR_TO_CAUS,
                        {chooseFile(dir + "good.wav"), infoBox("Files are Done!"), failureBox("")},
                        "700 folder with failures");
         if (check(boxes.size() == 2, "700 folder with failures: two boxes")) {

@@ -70,9 +70,9 @@ void resourceCases(const Env& env) {
     }
 
     HMODULE module = LoadLibraryExA(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    HANDLE bitmap =
-        module ? LoadImageA(module, MAKEINTRESOURCEA(900), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)
-               : nullptr;
+    HANDLE bitmap = module ? LoadImageA(module, MAKEINTRESOURCEA(PW_HELP_BITMAP), IMAGE_BITMAP, 0,
+                                        0, LR_CREATEDIBSECTION)
+                           : nullptr;
     if (check(bitmap != nullptr, "BITMAP 900 in the exe")) {
         DIBSECTION dib = {};
         GetObjectA(bitmap, sizeof dib, &dib);

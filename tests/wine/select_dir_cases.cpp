@@ -55,7 +55,7 @@ void selectDirCases(const Env& env) {
     writeFile(other + "sounds.tpa", textBytes("chosen in the dialog, never written"));
 
     typeText(env.app, marker);
-    runCommand(env.app, 500,
+    runCommand(env.app, PW_CMD_SELECT_DIR,
                {chooseFile(abc + "a.cau"), chooseFile(other + "sounds.tpa"), infoBox(kDone)},
                "500 three CAU files, archive named in another folder");
     checkEq(windowText(textBox(env.app)), marker, "500 built: status text unchanged");
@@ -81,19 +81,22 @@ void selectDirCases(const Env& env) {
     checkEq(joined(namesIn(other)), "sounds.tpa ", "500 built: the dialog's folder untouched");
 
     DeleteFileA((abc + "sounds.tpa").c_str());
-    runCommand(env.app, 500, {cancelFile(), infoBox(kCancelled)}, "500 CAU dialog cancelled");
+    runCommand(env.app, PW_CMD_SELECT_DIR, {cancelFile(), infoBox(kCancelled)},
+               "500 CAU dialog cancelled");
     checkEq(windowText(textBox(env.app)), "Directory load canceled . . .",
             "500 CAU dialog cancelled: status text");
     check(!exists(abc + "sounds.tpa"), "500 CAU dialog cancelled: the last archive not rebuilt");
 
     typeText(env.app, marker);
-    runCommand(env.app, 500, {chooseFile(abc + "a.cau"), cancelFile(), infoBox(kCancelled)},
+    runCommand(env.app, PW_CMD_SELECT_DIR,
+               {chooseFile(abc + "a.cau"), cancelFile(), infoBox(kCancelled)},
                "500 TPA dialog cancelled");
     checkEq(windowText(textBox(env.app)), marker, "500 TPA dialog cancelled: status unchanged");
     check(!exists(abc + "sounds.tpa"), "500 TPA dialog cancelled: no archive");
 
     // A name of three characters is its own base name.
-    runCommand(env.app, 500, {chooseFile(abc + "a.cau"), chooseFile(abc + "x.t"), infoBox(kDone)},
+    runCommand(env.app, PW_CMD_SELECT_DIR,
+               {chooseFile(abc + "a.cau"), chooseFile(abc + "x.t"), infoBox(kDone)},
                "500 three-character archive name");
     check(exists(abc + "x.t") && exists(abc + "x.t_SampleIDs.txt"),
           "500 three-character name: x.t and x.t_SampleIDs.txt: " + joined(namesIn(abc)));
@@ -104,7 +107,7 @@ void selectDirCases(const Env& env) {
         writeCaus(dir, {{"a.cau", 40}, {"b.cau", 40}, {"c.cau", 40}});
         makeDir(dir + "sub.cau");
         std::vector<std::string> boxes =
-            runCommand(env.app, 500,
+            runCommand(env.app, PW_CMD_SELECT_DIR,
                        {chooseFile(dir + "a.cau"), chooseFile(dir + "packed.tpa"), failureBox("")},
                        "500 a folder among the CAU files");
         check(!boxes.empty() && boxes.back().find("sub.cau") != std::string::npos,
@@ -117,7 +120,7 @@ void selectDirCases(const Env& env) {
         writeCaus(dir, {{"a.cau", 10}, {"b.cau", 20}});
         writeFile(dir + "two.tpa", textBytes("an older archive"));
         typeText(env.app, marker);
-        runCommand(env.app, 500,
+        runCommand(env.app, PW_CMD_SELECT_DIR,
                    {chooseFile(dir + "a.cau"), chooseFile(dir + "two.tpa"), infoBox(kCancelled)},
                    "500 two CAU files");
         checkEq(windowText(textBox(env.app)), marker, "500 two CAU files: status unchanged");

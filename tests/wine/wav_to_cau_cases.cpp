@@ -42,7 +42,7 @@ struct SingleCase {
 
 void reentryCases(const Env& env) {
     // Notification code 1 in the high word: the command runs all the same.
-    PostMessageA(env.app.window, WM_COMMAND, MAKEWPARAM(1100, 1), 0);
+    PostMessageA(env.app.window, WM_COMMAND, MAKEWPARAM(PW_CMD_WAV_TO_CAU, 1), 0);
     std::vector<HWND> dialogs;
     for (int i = 0; i < 1200 && dialogs.empty(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -50,8 +50,8 @@ void reentryCases(const Env& env) {
     }
     if (!check(dialogs.size() == 1, "1100 with a notification code opens the WAV dialog")) return;
     // The other two commands, chosen while this one waits on its dialog.
-    PostMessageA(env.app.window, WM_COMMAND, 700, 0);
-    PostMessageA(env.app.window, WM_COMMAND, 500, 0);
+    PostMessageA(env.app.window, WM_COMMAND, PW_CMD_DIR_TO_CAUS, 0);
+    PostMessageA(env.app.window, WM_COMMAND, PW_CMD_SELECT_DIR, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     checkEq(static_cast<long long>(openDialogs(env.app).size()), 1,
             "dialogs open after choosing two more commands mid-command");
@@ -197,7 +197,7 @@ void wavToCauCases(const Env& env) {
         for (Step& b : boxes)
             if (b.textIsPrefix) b.text = dir + c.wavName;  // the failure names the file first
         steps.insert(steps.end(), boxes.begin(), boxes.end());
-        runCommand(env.app, 1100, steps, name);
+        runCommand(env.app, PW_CMD_WAV_TO_CAU, steps, name);
 
         checkEq(windowText(textBox(env.app)), c.status, name + ": status text");
         std::vector<std::string> after = before;
