@@ -124,6 +124,7 @@ int showWav(const std::string& path, bool json, const Console& console) {
         std::string out =
             "{\"type\": \"wav\", \"kind\": " + jsonString(kindName(p.kind)) +
             ", \"reason\": " + (p.reason.empty() ? "null" : jsonString(p.reason)) +
+            ", \"code\": " + (p.code.empty() ? "null" : jsonString(p.code)) +
             ", \"fmtChunkSize\": " + num(p.fmtChunkSize) + ", \"formatTag\": " + num(p.formatTag) +
             ", \"channels\": " + num(p.channels) + ", \"sampleRate\": " + num(p.sampleRate) +
             ", \"blockAlign\": " + num(p.blockAlign) +

@@ -31,14 +31,14 @@ struct ConversionPlan {
 bool planConversion(FileSource& source, const std::string& wavPath, const ConvertOptions& options,
                     ConvertResult& r, ConversionPlan& plan) {
     if (Status opened = source.open(wavPath); !opened.ok()) {
-        r.probe.readError = r.probe.reason = opened.error;
-        r.status = opened;
+        r.probe = unreadableWav(opened.error);
+        r.status = Status::failure(opened.error, r.probe.code);
         return false;
     }
     r.probe = probeWavSource(source);
     r.kind = r.probe.kind;
     if (!r.probe.readError.empty()) {
-        r.status = Status::failure(wavPath + ": " + r.probe.readError);
+        r.status = Status::failure(wavPath + ": " + r.probe.readError, r.probe.code);
         return false;
     }
 
@@ -47,7 +47,7 @@ bool planConversion(FileSource& source, const std::string& wavPath, const Conver
     if (options.unplayable != Unplayable::ProbeDecides) {
         format = readWavFormat(source, r.probe);
         if (source.failed()) {
-            r.status = Status::failure(wavPath + ": read failed");
+            r.status = Status::failure(wavPath + ": read failed", "read-failed");
             return false;
         }
     }
@@ -64,6 +64,7 @@ bool planConversion(FileSource& source, const std::string& wavPath, const Conver
         if (!plan.adpcm.ok()) {
             if (r.kind == WavKind::Pcm) r.kind = WavKind::Unsupported;
             r.probe.reason = plan.adpcm.refusal;
+            r.probe.code = "not-encodable";
             return false;
         }
         r.kind = WavKind::Pcm;  // also an 18-byte format chunk, which encodes fine

@@ -1,5 +1,7 @@
 // The small result that core operations hand back instead of throwing: empty
-// means success, otherwise a reason fit to show a user.
+// means success, otherwise a reason fit to show a user and, where callers may
+// branch on the kind of failure, a stable code ("read-failed") that does not
+// change with the wording.
 #pragma once
 
 #include <string>
@@ -9,10 +11,13 @@ namespace pw {
 
 struct Status {
     std::string error;
+    std::string code;  // empty when the failure has no stable code
 
     bool ok() const { return error.empty(); }
     static Status success() { return {}; }
-    static Status failure(std::string why) { return Status{std::move(why)}; }
+    static Status failure(std::string why, std::string code = {}) {
+        return Status{std::move(why), std::move(code)};
+    }
 };
 
 }  // namespace pw

@@ -28,8 +28,9 @@ namespace pw {
 
 namespace {
 
-WavProbe unsupported(WavProbe p, std::string why) {
+WavProbe unsupported(WavProbe p, const char* code, std::string why) {
     p.kind = WavKind::Unsupported;
+    p.code = code;
     p.reason = std::move(why);
     return p;
 }
@@ -37,9 +38,10 @@ WavProbe unsupported(WavProbe p, std::string why) {
 WavProbe walkChunks(ByteSource& src, uint64_t fileSize) {
     WavProbe p;
     uint8_t riff[12];
-    if (!src.readAt(0, riff, 12)) return unsupported(p, "too short to be a WAV file");
+    if (!src.readAt(0, riff, 12))
+        return unsupported(p, "wav-too-short", "too short to be a WAV file");
     if (std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0)
-        return unsupported(p, "not a RIFF WAVE file");
+        return unsupported(p, "not-riff-wave", "not a RIFF WAVE file");
 
     bool haveFmt = false, haveData = false, fmtCut = false;
     uint64_t pos = 12;
@@ -76,23 +78,25 @@ WavProbe walkChunks(ByteSource& src, uint64_t fileSize) {
         pos = body + size + (size & 1u);
     }
 
-    if (!haveFmt) return unsupported(p, "no format chunk");
+    if (!haveFmt) return unsupported(p, "no-fmt-chunk", "no format chunk");
     if (p.fmtChunkSize == 16) {
         p.kind = WavKind::Pcm;
     } else if (p.fmtChunkSize == 20) {
         if (p.blockAlign != 1028 && p.blockAlign != 2056) {
             p.kind = WavKind::BadBlockAlign;
+            p.code = "bad-block-align";
             p.reason =
                 "block alignment " + std::to_string(p.blockAlign) + "; the game takes 1028 or 2056";
             return p;
         }
         p.kind = WavKind::ImaAdpcm;
     } else {
-        return unsupported(p, "format chunk of " + std::to_string(p.fmtChunkSize) +
-                                  " bytes; the game takes 16 (PCM) or 20 (IMA ADPCM)");
+        return unsupported(p, "bad-fmt-size",
+                           "format chunk of " + std::to_string(p.fmtChunkSize) +
+                               " bytes; the game takes 16 (PCM) or 20 (IMA ADPCM)");
     }
-    if (fmtCut) return unsupported(p, "format chunk cut short");
-    if (!haveData) return unsupported(p, "no data chunk");
+    if (fmtCut) return unsupported(p, "fmt-cut-short", "format chunk cut short");
+    if (!haveData) return unsupported(p, "no-data-chunk", "no data chunk");
     if (p.kind == WavKind::ImaAdpcm && !p.hasFact)
         p.sampleCount = imaFramesInData(p.dataSize, p.blockAlign, p.channels);
     return p;
@@ -107,14 +111,16 @@ uint32_t imaFramesInData(uint32_t dataSize, uint32_t blockAlign, uint32_t channe
     return static_cast<uint32_t>(std::min<uint64_t>(frames, 0xFFFFFFFFu));
 }
 
+WavProbe unreadableWav(std::string why) {
+    WavProbe p;
+    p.readError = p.reason = std::move(why);
+    p.code = "read-failed";
+    return p;
+}
+
 WavProbe probeWav(const std::string& path) {
     FileSource src;
-    if (Status s = src.open(path); !s.ok()) {
-        WavProbe p;
-        p.readError = s.error;
-        p.reason = s.error;
-        return p;
-    }
+    if (Status s = src.open(path); !s.ok()) return unreadableWav(s.error);
     WavProbe p = probeWavSource(src);
     if (!p.readError.empty()) p.readError = p.reason = path + ": " + p.readError;
     return p;
@@ -122,11 +128,7 @@ WavProbe probeWav(const std::string& path) {
 
 WavProbe probeWavSource(ByteSource& src) {
     WavProbe p = walkChunks(src, src.size());
-    if (src.failed()) {
-        p = WavProbe{};
-        p.readError = "read failed";
-        p.reason = p.readError;
-    }
+    if (src.failed()) return unreadableWav("read failed");
     return p;
 }
 

@@ -38,8 +38,21 @@ struct WavProbe {
     // Set when the file could not be opened or read at all; the kind is then
     // Unsupported and this says why, so no message blames the format.
     std::string readError;
-    // Why an Unsupported file was refused, for messages and `info`.
+    // Why an Unsupported or BadBlockAlign file was refused, for messages and
+    // `info`, and that reason's stable code, for callers that branch on it:
+    //   read-failed      the file could not be opened or read
+    //   wav-too-short    under the 12 bytes of a RIFF header
+    //   not-riff-wave    no "RIFF" ... "WAVE" header
+    //   no-fmt-chunk     no format chunk
+    //   bad-fmt-size     a format chunk of neither 16 nor 20 bytes
+    //   bad-block-align  IMA ADPCM in blocks the game does not take
+    //   fmt-cut-short    the file ends inside the format chunk
+    //   no-data-chunk    no data chunk
+    //   not-encodable    (set by the converter) IMA ADPCM encoding asked of
+    //                    a file it cannot encode
+    // Both are empty for a file that converts.
     std::string reason;
+    std::string code;
 };
 
 // Reads only the chunk headers and the format and fact chunks; never the data.
@@ -48,6 +61,9 @@ WavProbe probeWav(const std::string& path);
 class ByteSource;
 // The same on a source already open (a FileSource keeps the file for copying).
 WavProbe probeWavSource(ByteSource& src);
+
+// The probe of a file that could not be opened or read, `why` saying so.
+WavProbe unreadableWav(std::string why);
 
 // Same classification over bytes already in memory (the fuzzer and tests use it).
 // `fileSize` is the whole file's length; `bytes` may hold just its beginning.

@@ -290,7 +290,15 @@ assert d['dataOffset'] == d['headerSize'] and d['dataSize'] == 400 and d['proble
     ASSERT_EQ(r.code, 0) << r.err;
     expectJson(tmp, r.out, R"(
 assert d['type'] == 'wav' and d['kind'] == 'ima-adpcm' and d['reason'] is None
+assert d['code'] is None
 assert d['dataOffset'] == 60 and d['dataSize'] == 1028 and d['frames'] == 2049
+)");
+
+    // A refusal carries its stable code beside the words.
+    fx::writeFile(tmp / "y.wav", fx::imaWav(fx::pattern(512), 1017, 512));
+    r = packwright(tmp, "info y.wav --json");
+    expectJson(tmp, r.out, R"(
+assert d['kind'] == 'bad-block-align' and d['code'] == 'bad-block-align', d
 )");
 }
 

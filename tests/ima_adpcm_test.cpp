@@ -376,6 +376,7 @@ TEST(AdpcmConvert, RefusesWhatItCannotEncode) {
         EXPECT_NE(r.probe.reason.find(why), std::string::npos) << r.probe.reason;
         EXPECT_NE(r.probe.reason.find("takes 8- or 16-bit PCM, mono or stereo"), std::string::npos)
             << why;
+        EXPECT_EQ(r.probe.code, "not-encodable") << why;
         EXPECT_EQ(fx::readFile(tmp / "old.cau"), fx::pattern(9)) << why;
     }
     // The ADPCM WAV writer says so for game-ready input too.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "fixtures.h"
 
 using fx::Bytes;
@@ -22,27 +24,35 @@ struct KindCase {
     const char* name;
     Bytes file;
     WavKind kind;
+    const char* code;  // the rejection's stable code; "" when it converts
 };
 
 TEST(WavProbe, ClassifiesByFormatChunkSizeAndBlockAlignment) {
     const KindCase cases[] = {
-        {"pcm 16-byte fmt", fx::pcmWav(fx::pattern(400)), WavKind::Pcm},
-        {"16-byte fmt with float tag is still pcm", withFmt({3, 2, 22050, 8, 32, 16}),
-         WavKind::Pcm},
-        {"16-byte fmt, any block alignment", withFmt({1, 1, 8000, 999, 8, 16}), WavKind::Pcm},
-        {"ima 1028", fx::imaWav(fx::pattern(1028), 2049, 1028), WavKind::ImaAdpcm},
-        {"ima 2056", fx::imaWav(fx::pattern(2056), 2049, 2056, 2), WavKind::ImaAdpcm},
-        {"ima 512", fx::imaWav(fx::pattern(512), 1017, 512), WavKind::BadBlockAlign},
-        {"ima 2048", fx::imaWav(fx::pattern(2048), 4089, 2048), WavKind::BadBlockAlign},
-        {"18-byte fmt", withFmt({1, 2, 22050, 4, 16, 18}), WavKind::Unsupported},
-        {"0-byte fmt", withFmt({1, 2, 22050, 4, 16, 0}), WavKind::Unsupported},
-        {"40-byte fmt", withFmt({0xFFFE, 2, 22050, 4, 16, 40}), WavKind::Unsupported},
+        {"pcm 16-byte fmt", fx::pcmWav(fx::pattern(400)), WavKind::Pcm, ""},
+        {"16-byte fmt with float tag is still pcm", withFmt({3, 2, 22050, 8, 32, 16}), WavKind::Pcm,
+         ""},
+        {"16-byte fmt, any block alignment", withFmt({1, 1, 8000, 999, 8, 16}), WavKind::Pcm, ""},
+        {"ima 1028", fx::imaWav(fx::pattern(1028), 2049, 1028), WavKind::ImaAdpcm, ""},
+        {"ima 2056", fx::imaWav(fx::pattern(2056), 2049, 2056, 2), WavKind::ImaAdpcm, ""},
+        {"ima 512", fx::imaWav(fx::pattern(512), 1017, 512), WavKind::BadBlockAlign,
+         "bad-block-align"},
+        {"ima 2048", fx::imaWav(fx::pattern(2048), 4089, 2048), WavKind::BadBlockAlign,
+         "bad-block-align"},
+        {"18-byte fmt", withFmt({1, 2, 22050, 4, 16, 18}), WavKind::Unsupported, "bad-fmt-size"},
+        {"0-byte fmt", withFmt({1, 2, 22050, 4, 16, 0}), WavKind::Unsupported, "bad-fmt-size"},
+        {"40-byte fmt", withFmt({0xFFFE, 2, 22050, 4, 16, 40}), WavKind::Unsupported,
+         "bad-fmt-size"},
         {"no RIFF id", Bytes{'R', 'I', 'F', 'X', 0, 0, 0, 0, 'W', 'A', 'V', 'E'},
-         WavKind::Unsupported},
-        {"empty file", Bytes{}, WavKind::Unsupported},
-        {"ten bytes", fx::pattern(10), WavKind::Unsupported},
+         WavKind::Unsupported, "not-riff-wave"},
+        {"empty file", Bytes{}, WavKind::Unsupported, "wav-too-short"},
+        {"ten bytes", fx::pattern(10), WavKind::Unsupported, "wav-too-short"},
     };
-    for (const auto& c : cases) EXPECT_EQ(probe(c.file).kind, c.kind) << c.name;
+    for (const auto& c : cases) {
+        pw::WavProbe p = probe(c.file);
+        EXPECT_EQ(p.kind, c.kind) << c.name;
+        EXPECT_EQ(p.code, c.code) << c.name;
+    }
 }
 
 TEST(WavProbe, CanonicalPcmValues) {
@@ -114,15 +124,16 @@ TEST(WavProbe, MissingChunksAreUnsupportedWithAReason) {
     fx::putChunk(noFmt, "data", fx::pattern(8));
     Bytes full = fx::pcmWav(fx::pattern(8));
     cutFmt.assign(full.begin(), full.begin() + 30);  // ends inside the format chunk
-    const std::pair<const char*, Bytes> cases[] = {
-        {"no data chunk", fx::riff(noData)},
-        {"no format chunk", fx::riff(noFmt)},
-        {"format chunk cut short", cutFmt},
+    const std::tuple<const char*, const char*, Bytes> cases[] = {
+        {"no data chunk", "no-data-chunk", fx::riff(noData)},
+        {"no format chunk", "no-fmt-chunk", fx::riff(noFmt)},
+        {"format chunk cut short", "fmt-cut-short", cutFmt},
     };
-    for (const auto& [reason, file] : cases) {
+    for (const auto& [reason, code, file] : cases) {
         pw::WavProbe p = probe(file);
         EXPECT_EQ(p.kind, WavKind::Unsupported) << reason;
         EXPECT_EQ(p.reason, reason);
+        EXPECT_EQ(p.code, code) << reason;
     }
 }
 
@@ -133,6 +144,7 @@ TEST(WavProbe, UnreadableFileSaysSoInsteadOfBlamingTheFormat) {
         pw::WavProbe p = pw::probeWav(path.string());
         EXPECT_EQ(p.kind, WavKind::Unsupported);
         EXPECT_NE(p.readError.find(path.string()), std::string::npos) << p.readError;
+        EXPECT_EQ(p.code, "read-failed");
     }
 }
 
