@@ -29,8 +29,12 @@ size_t controlLength(std::string_view s, size_t i) {
 }
 
 bool holdsControl(std::string_view s) {
-    for (size_t i = 0; i < s.size(); ++i)
+    // Step over whole UTF-8 sequences: a continuation byte such as the 0x94
+    // of U+0414 is not a lone C1 control.
+    for (size_t i = 0; i < s.size();) {
         if (controlLength(s, i)) return true;
+        i += std::max<size_t>(1, utf8Length(s, i));
+    }
     return false;
 }
 

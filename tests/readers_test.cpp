@@ -332,7 +332,8 @@ TEST(SampleNames, UnsafeFileNames) {
                             "2J",
                             "nel\x85"})
         EXPECT_NE(pw::unsafeNameReason(bad), "") << bad;
-    for (const char* good : {"door", "Door_Open 2", "a.b", ".hidden", "caf\xe9"})
+    for (const char* good :
+         {"door", "Door_Open 2", "a.b", ".hidden", "caf\xe9", "\xd0\x94\xd0\xb2"})
         EXPECT_EQ(pw::unsafeNameReason(good), "") << good;
 }
 
