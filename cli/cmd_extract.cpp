@@ -142,8 +142,9 @@ int runExtract(const ExtractOptions& opt, const Console& console) {
 
     std::error_code ec;
     std::filesystem::create_directories(opt.dir, ec);
-    if (!std::filesystem::is_directory(opt.dir, ec)) {
-        console.error(opt.dir + ": not a folder and cannot be made one");
+    if (std::error_code isDir; !std::filesystem::is_directory(opt.dir, isDir)) {
+        console.error(opt.dir + ": not a folder and cannot be made one" +
+                      (ec ? " (" + ec.message() + ")" : std::string()));
         return kExitFailed;
     }
     const std::string dir = pw::withTrailingSeparator(opt.dir);

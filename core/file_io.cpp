@@ -163,6 +163,12 @@ Status AtomicOutFile::finish() {
         errno = err;
         return failure("cannot write");
     }
+    // A file that is replaced keeps its permission bits (a read-only or
+    // group-shared output stays so); a new one keeps the umask's.
+    std::error_code ec;
+    const auto old = std::filesystem::status(target_, ec);
+    if (!ec && std::filesystem::is_regular_file(old))
+        std::filesystem::permissions(tempPath_, old.permissions(), ec);
     finished_ = true;
     return Status::success();
 }
@@ -216,10 +222,11 @@ Status appendWholeFile(const std::string& path, uint64_t size, uint8_t* head, si
     const size_t headBytes = static_cast<size_t>(std::min({in.size(), size, uint64_t{headSize}}));
     if (Status s = in.readExact(head, headBytes); !s.ok()) return s;
     if (Status s = in.seek(0); !s.ok()) return s;
-    return copyBytes(in, out, size, buffer);
+    return copyBytes(in, out, size, buffer, ShortSource::PadWithZeros);
 }
 
-Status copyBytes(InFile& in, AtomicOutFile& out, uint64_t n, std::vector<uint8_t>& buffer) {
+Status copyBytes(InFile& in, AtomicOutFile& out, uint64_t n, std::vector<uint8_t>& buffer,
+                 ShortSource onShort) {
     uint64_t done = 0;
     if (in.file_ && out.file_ && n > 0) {
         done = copyInKernel(in.file_, in.position_, out.file_, n);
@@ -238,6 +245,9 @@ Status copyBytes(InFile& in, AtomicOutFile& out, uint64_t n, std::vector<uint8_t
         if (got < want) {
             if (in.failed())
                 return Status::failure(in.path() + ": read failed: " + reasonOf(errno));
+            if (onShort == ShortSource::Fail)
+                return Status::failure(in.path() + ": ended " + std::to_string(n - done - got) +
+                                       " bytes early; it changed while it was read");
             ended = true;
             std::memset(buffer.data() + got, 0, want - got);
         }

@@ -15,6 +15,11 @@
 
 namespace pw {
 
+// What copyBytes does when `in` ends before n bytes: fail, since the file
+// changed under us, or write zeros so the output keeps the length a header
+// already written declares.
+enum class ShortSource { Fail, PadWithZeros };
+
 class AtomicOutFile;
 
 // Small text inputs (caption files, listings, lists of names) are read whole,
@@ -50,7 +55,7 @@ public:
     bool failed() const { return file_ && std::ferror(file_) != 0; }
 
 private:
-    friend Status copyBytes(InFile&, AtomicOutFile&, uint64_t, std::vector<uint8_t>&);
+    friend Status copyBytes(InFile&, AtomicOutFile&, uint64_t, std::vector<uint8_t>&, ShortSource);
     std::FILE* file_ = nullptr;
     uint64_t size_ = 0;
     uint64_t position_ = 0;
@@ -81,7 +86,7 @@ public:
     const std::string& tempPath() const { return tempPath_; }
 
 private:
-    friend Status copyBytes(InFile&, AtomicOutFile&, uint64_t, std::vector<uint8_t>&);
+    friend Status copyBytes(InFile&, AtomicOutFile&, uint64_t, std::vector<uint8_t>&, ShortSource);
     friend Status appendWholeFile(const std::string&, uint64_t, uint8_t*, size_t, AtomicOutFile&,
                                   std::vector<uint8_t>&);
     Status failure(const std::string& what);
@@ -116,9 +121,9 @@ std::string temporaryPathBeside(const std::string& target);
 Status appendWholeFile(const std::string& path, uint64_t size, uint8_t* head, size_t headSize,
                        AtomicOutFile& out, std::vector<uint8_t>& buffer);
 
-// Appends the n bytes from `in`'s current position to `out`; when `in` ends
-// early the missing bytes are written as zeros so the output keeps the length
-// its header declares. `buffer` is reused between calls.
-Status copyBytes(InFile& in, AtomicOutFile& out, uint64_t n, std::vector<uint8_t>& buffer);
+// Appends the n bytes from `in`'s current position to `out`. `buffer` is
+// reused between calls.
+Status copyBytes(InFile& in, AtomicOutFile& out, uint64_t n, std::vector<uint8_t>& buffer,
+                 ShortSource onShort = ShortSource::Fail);
 
 }  // namespace pw

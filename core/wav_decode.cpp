@@ -82,6 +82,21 @@ std::string compressedName(uint16_t tag) {
                 : "audio of format tag " + hexTag(tag);
 }
 
+// Whether a "fmt " chunk follows the data chunk: the probe stops at the data,
+// so a writer that puts the format last would otherwise read as having none.
+bool formatChunkAfterData(ByteSource& src, const WavProbe& probe) {
+    if (probe.dataOffset == 0) return false;
+    const uint64_t size = src.size();
+    uint64_t pos = probe.dataOffset + probe.declaredDataSize + (probe.declaredDataSize & 1u);
+    uint8_t head[8];
+    while (pos + 8 <= size && src.readAt(pos, head, 8)) {
+        if (std::memcmp(head, "fmt ", 4) == 0) return true;
+        const uint32_t chunk = readU32le(head + 4);
+        pos += 8 + uint64_t{chunk} + (chunk & 1u);
+    }
+    return false;
+}
+
 WavFormat refuse(WavFormat f, std::string what, const char* remedy) {
     f.refusal = std::move(what);
     f.remedy = remedy;
@@ -119,7 +134,11 @@ WavFormat readWavFormat(ByteSource& src, const WavProbe& probe) {
     if (std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0)
         return refuse(f, "not a WAV file (no RIFF WAVE header)", "export it as a WAV file first");
     if (probe.fmtOffset == 0)
-        return refuse(f, "a broken WAV file (no format chunk)", kRemedyBroken);
+        return refuse(f,
+                      formatChunkAfterData(src, probe)
+                          ? "a broken WAV file (its format chunk comes after the data)"
+                          : "a broken WAV file (no format chunk)",
+                      kRemedyBroken);
     f.fmtChunkSize = probe.fmtChunkSize;
     f.dataOffset = probe.dataOffset;
     f.dataSize = probe.dataSize;

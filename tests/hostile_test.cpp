@@ -8,6 +8,7 @@
 #include <map>
 
 #include "archive_fixture.h"
+#include "file_io.h"
 #include "fixtures.h"
 #include "run_cli.h"
 #include "sample_id.h"
@@ -250,6 +251,59 @@ TEST(Exceptions, OutOfMemoryIsAMessageNotAnAbort) {
     RunResult r = packwright(f.tmp, "list snd/x.tpa --names names.txt", "ulimit -v 40000;");
     EXPECT_EQ(r.code, 1) << r.err;
     EXPECT_TRUE(contains(r.err, "out of memory")) << r.err;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SmallItems, MessagesSayWhatIsWrong) {
+    fx::TempDir tmp;
+    Bytes late;  // data first, the format chunk after it
+    fx::putChunk(late, "data", fx::pattern(8));
+    fx::putChunk(late, "fmt ", fx::fmtBody({}));
+    fx::writeFile(tmp / "late.wav", fx::riff(late));
+    RunResult r = packwright(tmp, "wav2cau late.wav");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(contains(r.err, "format chunk comes after the data")) << r.err;
+
+    PackFolder f;
+    ASSERT_EQ(packwright(f.tmp, "pack snd x.tpa").code, 0);
+    r = packwright(f.tmp, "extract snd/x.tpa -o snd/a.cau/sub");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(contains(r.err, "cannot be made one (Not a directory)")) << r.err;
+}
+
+TEST(SmallItems, AReplacedOutputKeepsItsPermissionBits) {
+    PackFolder f;
+    ASSERT_EQ(packwright(f.tmp, "pack snd x.tpa").code, 0);
+    fx::writeFile(f.tmp / "door.wav", fx::pcmWav(fx::pattern(8)));
+    fx::writeFile(f.tmp / "door.cau", fx::pattern(4));
+    chmod((f.tmp / "door.cau").c_str(), 0640);
+    chmod((f / "x.tpa").c_str(), 0600);
+    ASSERT_EQ(packwright(f.tmp, "wav2cau door.wav").code, 0);
+    ASSERT_EQ(packwright(f.tmp, "pack snd x.tpa").code, 0);
+    struct stat st;
+    ASSERT_EQ(stat((f.tmp / "door.cau").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    ASSERT_EQ(stat((f / "x.tpa").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// A file cut short under a copy (another program rewriting it) must fail the
+// copy, not be padded out to the length read earlier.
+TEST(SmallItems, ASourceThatShrinksWhileCopiedIsAnError) {
+    fx::TempDir tmp;
+    fx::writeFile(tmp / "in", fx::pattern(100000));
+    pw::InFile in;
+    ASSERT_TRUE(in.open((tmp / "in").string()).ok());
+    std::filesystem::resize_file(tmp / "in", 1000);
+    pw::AtomicOutFile out;
+    ASSERT_TRUE(out.open((tmp / "out").string()).ok());
+    std::vector<uint8_t> buffer;
+    pw::Status s = pw::copyBytes(in, out, 100000, buffer);
+    EXPECT_FALSE(s.ok());
+    EXPECT_TRUE(contains(s.error, "changed while it was read")) << s.error;
 }
 
 }  // namespace
