@@ -1,10 +1,20 @@
 #include "cmd_verify.h"
 
-#include <cstdio>
-
+#include "json.h"
 #include "tpa_verify.h"
 
 namespace pwcli {
+
+namespace {
+std::string problemsJson(const std::string& archive, const pw::Problems& problems) {
+    std::string out = "{\"archive\": " + jsonString(archive) +
+                      ", \"ok\": " + (problems.empty() ? "true" : "false") + ", \"problems\": [";
+    for (size_t i = 0; i < problems.size(); ++i)
+        out += std::string(i ? ",\n  " : "\n  ") + "{\"code\": " + jsonString(problems[i].code) +
+               ", \"message\": " + jsonString(problems[i].message) + "}";
+    return out + (problems.empty() ? "]}" : "\n]}");
+}
+}  // namespace
 
 int runVerify(const VerifyOptions& opt, const Console& console) {
     pw::FileSource src;
@@ -13,17 +23,21 @@ int runVerify(const VerifyOptions& opt, const Console& console) {
         return kExitFailed;
     }
     const pw::Problems problems = pw::verifyArchive(src);
-    // The problems are what was asked for, so -q does not hide them.
-    for (const pw::Problem& p : problems)
-        std::printf("%s: %s\n", p.code.c_str(), p.message.c_str());
-    std::fflush(stdout);
-    if (problems.empty()) {
-        console.result(opt.archive + ": no problems");
-        return kExitOk;
+    const int code = problems.empty() ? kExitOk : kExitFailed;
+    // The document carries the problems; under -q there is none, so they go
+    // to stderr as always.
+    if (opt.json && !console.quiet) {
+        console.result(problemsJson(opt.archive, problems));
+        return code;
     }
-    console.result(opt.archive + ": " + std::to_string(problems.size()) +
-                   (problems.size() == 1 ? " problem" : " problems"));
-    return kExitFailed;
+    for (const pw::Problem& p : problems)
+        console.error(opt.archive + ": " + p.code + ": " + p.message);
+    if (problems.empty())
+        console.result(opt.archive + ": no problems");
+    else
+        console.result(opt.archive + ": " + std::to_string(problems.size()) +
+                       (problems.size() == 1 ? " problem" : " problems"));
+    return code;
 }
 
 }  // namespace pwcli

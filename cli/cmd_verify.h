@@ -10,6 +10,7 @@ namespace pwcli {
 
 struct VerifyOptions {
     std::string archive;
+    bool json = false;
 };
 int runVerify(const VerifyOptions& opt, const Console& console);
 

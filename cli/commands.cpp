@@ -202,10 +202,11 @@ void setupList(CLI::App& app, const Console& console, int& exitCode) {
     CLI::App* cmd = app.add_subcommand("list", "Show the entries of a TPA archive");
     cmd->footer(
         "One row per entry: index, sample id, offset, size, and the codec, rate,\n"
-        "channels, bits and caption flag of its header. Names come from the listing\n"
-        "beside the archive (sounds.tpa -> sounds_SampleIDs.txt) or from --names FILE\n"
-        "(that listing, or plain names one per line), matched by sample id; entry 0\n"
-        "is \"missing\"; an entry without a name shows its id.\n\n"
+        "channels, bits, duration (seconds, from the decoded length) and caption flag\n"
+        "of its header. Names come from the listing beside the archive (sounds.tpa ->\n"
+        "sounds_SampleIDs.txt) or from --names FILE (that listing, or plain names one\n"
+        "per line), matched by sample id; entry 0 is \"missing\"; an entry without a\n"
+        "name shows its id.\n\n"
         "  packwright list sounds/sounds.tpa\n"
         "  packwright list sounds.tpa --names names.txt --json");
     cmd->add_option("ARCHIVE", opt->archive, "TPA archive")->required();
@@ -221,10 +222,15 @@ void setupVerify(CLI::App& app, const Console& console, int& exitCode) {
         "Checks the header and index (constants, counts, every entry inside the file,\n"
         "data in entry order without gaps or overlaps, the placeholder entry) and what\n"
         "the game needs to play each sound (header magic and version, codec, channels,\n"
-        "bits, header length, captions, sample ids unique). One line per problem, as\n"
-        "\"code: what is wrong\"; exit 0 when there is none, 1 otherwise.\n\n"
-        "  packwright verify sounds/sounds.tpa");
+        "bits, header length, captions, sample ids unique). One line per problem on\n"
+        "stderr, as \"ARCHIVE: code: what is wrong\", then a count on stdout; exit 0\n"
+        "when there is none, 1 otherwise. --json prints one object with the problems\n"
+        "instead; -q prints only the problems.\n\n"
+        "  packwright verify sounds/sounds.tpa\n"
+        "  packwright -q verify sounds/sounds.tpa && echo ready\n"
+        "  packwright verify sounds/sounds.tpa --json");
     cmd->add_option("ARCHIVE", opt->archive, "TPA archive")->required();
+    cmd->add_flag("--json", opt->json, "Print one JSON object: archive, ok, problems");
     cmd->callback([opt, &console, &exitCode] { exitCode = runVerify(*opt, console); });
 }
 

@@ -42,6 +42,12 @@ CauHeader makeCauHeader(const WavProbe& probe) {
     return h;
 }
 
+double durationSeconds(const CauHeader& h) {
+    const uint64_t bytesPerSample = h.codec == 1 ? 2 : h.bitsPerSample / 8;
+    const uint64_t bytesPerSecond = uint64_t{h.sampleRate} * h.channels * bytesPerSample;
+    return bytesPerSecond ? static_cast<double>(h.sampleCount) / bytesPerSecond : 0.0;
+}
+
 CauHeader decodeCauHeader(const uint8_t* b) {
     CauHeader h;
     h.headerSize = readU32le(b + cau::kOffHeaderSize);

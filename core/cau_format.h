@@ -59,6 +59,11 @@ struct CauHeader {
 
 using CauHeaderBytes = std::array<uint8_t, kCauHeaderSize>;
 
+// Playing time in seconds from sampleCount, the decoded length in bytes: IMA
+// ADPCM decodes to 16-bit samples whatever its bits field says. 0 when the
+// header gives no rate, channels or whole bytes per sample.
+double durationSeconds(const CauHeader& h);
+
 // "WBORn" and three zero bytes: "WBOR", then the version "n\0\0\0".
 inline constexpr std::array<uint8_t, 8> kCauMagic = {'W', 'B', 'O', 'R', 'n', 0, 0, 0};
 

@@ -78,11 +78,7 @@ CaptionParse parseCaptionBlock(const uint8_t* block, size_t length) {
     return out;
 }
 
-double CauInfo::durationSeconds() const {
-    const uint64_t bytesPerSecond =
-        uint64_t{header.sampleRate} * header.channels * (header.bitsPerSample / 8);
-    return bytesPerSecond ? static_cast<double>(header.sampleCount) / bytesPerSecond : 0.0;
-}
+double CauInfo::durationSeconds() const { return pw::durationSeconds(header); }
 
 CauRead readCau(ByteSource& src) {
     CauHeaderBytes raw;

@@ -158,8 +158,8 @@ TEST(CliRead, NamesFromTheListingOrAPlainListOrIds) {
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(contains(r.out, "snd/sounds.tpa: 4 entries, ")) << r.out;
     EXPECT_TRUE(contains(r.out,
-                         "F0A07BD9         248      88236  pcm        22050   2    16  no"
-                         "       missing\n"))
+                         "F0A07BD9         248      88236  pcm        22050   2    16     1.000"
+                         "  no       missing\n"))
         << r.out;
     EXPECT_TRUE(contains(r.out, "yes      voice\n")) << r.out;
 
@@ -224,9 +224,9 @@ TEST(CliRead, DamagedArchivesAreRefusedWithTheirReason) {
         fx::writeFile(p.tmp / "bad.tpa", b);
         RunResult r = packwright(p.tmp, "verify bad.tpa");
         EXPECT_EQ(r.code, 1) << what;
-        EXPECT_TRUE(contains(r.out, std::string("\n") + code + ": ") ||
-                    r.out.rfind(std::string(code) + ": ", 0) == 0)
-            << what << r.out;
+        EXPECT_TRUE(contains(r.err, std::string("packwright: bad.tpa: ") + code + ": "))
+            << what << r.err;
+        EXPECT_TRUE(contains(r.out, "bad.tpa: ") && contains(r.out, " problem")) << what << r.out;
         for (const char* cmd : {"list", "extract -o x"}) {
             r = packwright(p.tmp, std::string(cmd) + " bad.tpa");
             EXPECT_EQ(r.code, 1) << what << " " << cmd;
@@ -264,7 +264,7 @@ TEST(CliRead, JsonShapes) {
 assert list(d) == ['entryCount', 'archiveLength', 'entries'], list(d)
 assert d['entryCount'] == 4 and d['archiveLength'] == 88236 + 248 + 137 + 475 + 1064
 keys = ['index', 'sampleId', 'name', 'offset', 'size', 'codec', 'sampleRate', 'channels',
-        'bitsPerSample', 'hasCaption']
+        'bitsPerSample', 'duration', 'hasCaption']
 for i, e in enumerate(d['entries']):
     assert list(e) == keys, list(e)
     assert e['index'] == i
@@ -273,6 +273,7 @@ assert d['entries'][0]['sampleId'] == 0xF0A07BD9 and d['entries'][0]['offset'] =
 assert [e['codec'] for e in d['entries']] == ['pcm', 'pcm', 'pcm', 'ima-adpcm']
 assert [e['hasCaption'] for e in d['entries']] == [False, False, True, False]
 assert d['entries'][1]['sampleRate'] == 11025 and d['entries'][1]['bitsPerSample'] == 8
+assert [e['duration'] for e in d['entries']] == [1.0, 0.009, 0.005, 0.093], d['entries']
 )");
 
     fx::writeFile(tmp / "voice.cau", sounds[1].cau);
@@ -300,6 +301,49 @@ assert d['dataOffset'] == 60 and d['dataSize'] == 1028 and d['frames'] == 2049
     expectJson(tmp, r.out, R"(
 assert d['kind'] == 'bad-block-align' and d['code'] == 'bad-block-align', d
 )");
+}
+
+// Problems always reach stderr or the JSON document; -q silences only the count.
+TEST(CliRead, VerifyQuietAndJson) {
+    Packed p;
+    Bytes bad = fx::readFile(p.tmp / "snd/sounds.tpa");
+    bad[20] = 9;       // counts differ
+    bad.push_back(0);  // and a byte no entry uses
+    fx::writeFile(p.tmp / "bad.tpa", bad);
+    const std::string good = "snd/sounds.tpa";
+    struct Case {
+        std::string args;
+        int code;
+        std::string out;               // exactly, or a JSON check when it starts with "assert"
+        std::vector<std::string> err;  // each in stderr; none means stderr is empty
+    };
+    const Case cases[] = {
+        {"-q verify " + good, 0, "", {}},
+        {"-q verify bad.tpa", 1, "", {"packwright: bad.tpa: count-mismatch: "}},
+        {"-q verify bad.tpa --json", 1, "", {"packwright: bad.tpa: count-mismatch: "}},
+        {"verify " + good + " --json",
+         0,
+         "assert d == {'archive': 'snd/sounds.tpa', 'ok': True, 'problems': []}, d",
+         {}},
+        {"verify bad.tpa --json",
+         1,
+         "assert list(d) == ['archive', 'ok', 'problems'] and d['ok'] is False\n"
+         "assert 'count-mismatch' in [x['code'] for x in d['problems']], d\n"
+         "assert all(list(x) == ['code', 'message'] and x['message'] for x in d['problems'])",
+         {}},
+    };
+    for (const Case& c : cases) {
+        RunResult r = packwright(p.tmp, c.args);
+        EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.err;
+        if (c.out.rfind("assert", 0) == 0)
+            expectJson(p.tmp, r.out, c.out + "\n");
+        else
+            EXPECT_EQ(r.out, c.out) << c.args;
+        if (c.err.empty()) {
+            EXPECT_EQ(r.err, "") << c.args;
+        }
+        for (const std::string& e : c.err) EXPECT_TRUE(contains(r.err, e)) << c.args << r.err;
+    }
 }
 
 TEST(CliRead, InfoAndHash) {
@@ -386,7 +430,7 @@ TEST(CliRead, FieldsTheGameCannotPlayAreConvertedOrRefusedUnderExact) {
     fx::writeText(tmp / "s_SampleIDs.txt", "INGAME SAMPLE: Door\r\nINGAME SAMPLE: door\r\n");
     const std::string doorId = pw::sampleIdHex(pw::computeSampleId("door"));
     r = packwright(tmp, "verify s.tpa");
-    EXPECT_TRUE(contains(r.out, "duplicate-id: entries 1 and 2 share")) << r.out;
+    EXPECT_TRUE(contains(r.err, "duplicate-id: entries 1 and 2 share")) << r.err;
     r = packwright(tmp, "extract s.tpa -o out");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(contains(r.err, "is taken by an earlier entry; written as 0x" + doorId + ".cau"))

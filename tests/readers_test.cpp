@@ -226,6 +226,31 @@ TEST(CauReader, PlainAndCaptionedFiles) {
     EXPECT_NEAR(r.info.durationSeconds(), 4098.0 / 22050, 1e-9);
 }
 
+// sampleCount is the decoded length, so IMA ADPCM counts 16-bit samples
+// whatever its bits field holds.
+TEST(CauReader, DurationFromTheDecodedLength) {
+    auto header = [](uint8_t codec, uint8_t bits, uint8_t channels, uint32_t rate, uint32_t count) {
+        pw::CauHeader h;
+        h.codec = codec;
+        h.bitsPerSample = bits;
+        h.channels = channels;
+        h.sampleRate = rate;
+        h.sampleCount = count;
+        return h;
+    };
+    const std::tuple<const char*, pw::CauHeader, double> cases[] = {
+        {"16-bit stereo", header(0, 16, 2, 22050, 88200), 1.0},
+        {"8-bit mono", header(0, 8, 1, 11025, 5513), 5513.0 / 11025},
+        {"IMA ADPCM", header(1, 16, 1, 22050, 4098), 2049.0 / 22050},
+        {"IMA ADPCM with bits 4", header(1, 4, 2, 22050, 8196), 2049.0 / 22050},
+        {"no rate", header(0, 16, 2, 0, 88200), 0.0},
+        {"4-bit PCM", header(0, 4, 1, 22050, 100), 0.0},
+        {"largest count at 1 Hz", header(0, 8, 1, 1, 0xFFFFFFFFu), 4294967295.0},
+    };
+    for (const auto& [what, h, seconds] : cases)
+        EXPECT_DOUBLE_EQ(pw::durationSeconds(h), seconds) << what;
+}
+
 TEST(CauReader, DamagedFilesGiveTheirReason) {
     const Bytes plain = fx::cauFile(fx::pcmHeader(), fx::pattern(40));
     const Bytes cap = fx::cauFile(fx::pcmHeader(), fx::pattern(40), "Hi\r\nYo");
