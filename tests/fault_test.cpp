@@ -111,6 +111,75 @@ TEST(Faults, KilledPackLeavesThePreviousArchive) {
     EXPECT_NE(r.out.find("200 sounds"), std::string::npos) << r.out;
 }
 
+// Every command that writes an archive, stopped dead at a chosen call: before
+// the archive's rename the old archive and listing are as they were, byte for
+// byte; after it the new archive is whole. A later run succeeds.
+TEST(Faults, KilledEditsLeaveTheOldArchive) {
+    struct Case {
+        const char* args;
+        const char* killAt;  // see kill_at.cpp
+        bool archiveOld;     // killed before the archive's rename
+        uint32_t entries;    // in the archive the run writes
+    };
+    const Case cases[] = {
+        {"pack snd -o s.tpa", "copy:2", true, 4},
+        {"add s.tpa --replace door.cau", "copy:2", true, 4},
+        // The converted sound's own rename comes first.
+        {"add s.tpa creak.wav", "rename:2", true, 5},
+        {"remove s.tpa voice", "copy:3", true, 3},
+        {"rename s.tpa door gate", "rename:1", true, 4},
+        {"rename s.tpa door gate", "rename:2", false, 4},
+    };
+    for (const Case& c : cases) {
+        fx::TempDir tmp;
+        std::filesystem::create_directory(tmp / "snd");
+        uint8_t seed = 1;
+        for (const char* n : {"a.cau", "b.cau", "c.cau"})
+            fx::writeFile(tmp / "snd" / n, fx::cauFile(fx::pcmHeader(), fx::pattern(3000, seed++)));
+        fx::writeFile(tmp / "door.cau", fx::cauFile(fx::pcmHeader(), fx::pattern(5000, 7)));
+        fx::writeFile(tmp / "creak.wav", fx::pcmWav(fx::pattern(4000, 8)));
+        fx::writeFile(tmp / "s.tpa", fx::tpaArchive(fx::threeSounds()));
+        fx::writeText(tmp / "s_SampleIDs.txt",
+                      "INGAME SAMPLE: door\r\nINGAME SAMPLE: voice\r\nINGAME SAMPLE: wind\r\n");
+        const auto before = snapshot(tmp.path);
+
+        RunResult r =
+            packwright(tmp, c.args,
+                       std::string("PW_KILL_AT=") + c.killAt +
+                           " LD_PRELOAD=" KILL_AT_LIB " ASAN_OPTIONS=verify_asan_link_order=0");
+        const std::string what = std::string(c.args) + " killed at " + c.killAt;
+        ASSERT_EQ(r.code, 128 + SIGKILL) << what << ": " << r.err;
+        auto after = snapshot(tmp.path);
+        // Whatever else is left is a temporary file, hidden and named so; at
+        // least one shows the run was stopped in the middle of its writing.
+        int temporaries = 0;
+        for (auto it = after.begin(); it != after.end();) {
+            const std::string name = pw::fileNameOf(it->first);
+            if (!before.count(it->first) && name[0] == '.' && pw::endsWithNoCase(name, ".tmp")) {
+                it = after.erase(it);
+                ++temporaries;
+            } else {
+                ++it;
+            }
+        }
+        EXPECT_GT(temporaries, 0) << what;
+        if (c.archiveOld) {
+            EXPECT_EQ(after, before) << what;
+        } else {
+            EXPECT_EQ(after["s_SampleIDs.txt"], before.at("s_SampleIDs.txt")) << what;
+            const Bytes& archive = after["s.tpa"];
+            EXPECT_EQ(fx::u32At(archive, 4), c.entries) << what;
+            EXPECT_EQ(packwright(tmp, "verify s.tpa").code, 0) << what;
+        }
+        if (!c.archiveOld) continue;
+        // The leftovers do not stand in the way of the next run.
+        r = packwright(tmp, c.args);
+        EXPECT_EQ(r.code, 0) << what << ": " << r.err;
+        EXPECT_EQ(fx::u32At(fx::readFile(tmp / "s.tpa"), 4), c.entries) << what;
+        EXPECT_EQ(packwright(tmp, "verify s.tpa").code, 0) << what;
+    }
+}
+
 TEST(Faults, BadInputsGetAClearMessageAndChangeNothingElse) {
     const std::string longName = std::string(246, 'n') + ".wav";  // 250 characters
     Bytes streamed = fx::pcmWav(fx::pattern(20));
