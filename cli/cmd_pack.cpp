@@ -105,11 +105,11 @@ int runPack(const PackOptions& opt, const Console& console) {
     pw::sortNamesFoldedUpper(names);
     if (inputsRefused(dir, names, console)) return kExitFailed;
 
-    const pw::PackTarget target{archivePath,
-                                pw::dirOf(archivePath) +
-                                    pw::listingBaseNameOf(pw::fileNameOf(archivePath)) +
-                                    "_SampleIDs.txt",
-                                true};
+    const pw::PackTarget target{
+        archivePath,
+        pw::listingPathFor(pw::dirOf(archivePath),
+                           pw::listingBaseNameOf(pw::fileNameOf(archivePath))),
+        true};
     pw::BuildResult r;
     {
         Progress progress(console, "packing");

@@ -82,13 +82,8 @@ mkdir "$work/linux-sounds" && "$build/make_examples" "$work/linux-sounds/" >/dev
 job linux-sounds
 
 echo "== Windows, under Wine"
-wine_bin=""
-for candidate in /usr/lib/wine/wine64 "$(command -v wine64 || true)" "$(command -v wine || true)"; do
-  if [ -n "$candidate" ] && [ -x "$candidate" ]; then wine_bin=$candidate; break; fi
-done
-[ -n "$wine_bin" ] || { echo "dist_test: Wine is needed (make setup installs it)" >&2; exit 1; }
 # The prefix of the command line's Wine test, set up already when it has run.
-export WINEPREFIX="$build_win/wineprefix-cli" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+. "$here/wine/wine_env.sh" "$build_win/wineprefix-cli" dist_test || exit 1
 label=windows
 run() { (cd "$work" && "$wine_bin" "$windows/packwright-cli.exe" "$@" 2>err.txt | tr -d '\r'; exit "${PIPESTATUS[0]}"); }
 run --version >/dev/null 2>&1  # a fresh prefix talks while it is made
@@ -96,7 +91,7 @@ mkdir "$work/windows-sounds" && "$build/make_examples" "$work/windows-sounds/" >
 job windows-sounds
 check "Windows and Linux pack the same archive" cmp "$work/linux-sounds/demo.tpa" "$work/windows-sounds/demo.tpa"
 check "and the same listing" cmp "$work/linux-sounds/demo_SampleIDs.txt" "$work/windows-sounds/demo_SampleIDs.txt"
-timeout 30 "$(dirname "$wine_bin")/wineserver" -w 2>/dev/null || true
+wine_wait
 
 echo "== the window program, under Wine"
 # The Wine driver, beside the unpacked program, in the prefix of its own test.

@@ -25,19 +25,9 @@ using fx::packwright;
 using fx::quote;
 using fx::RunResult;
 using fx::shell;
+using fx::snapshot;
 
 namespace {
-
-// Name and content of every file below `dir`, to show that nothing changed.
-std::map<std::string, Bytes> snapshot(const std::filesystem::path& dir) {
-    std::map<std::string, Bytes> files;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
-        std::string rel = std::filesystem::relative(e.path(), dir).string();
-        files[rel] =
-            e.is_regular_file() ? fx::readFile(e.path()) : Bytes{'<', 'o', 't', 'h', 'e', 'r', '>'};
-    }
-    return files;
-}
 
 bool matchesAPattern(const std::string& name) {
     return pw::endsWithNoCase(name, ".cau") || pw::endsWithNoCase(name, "wav");

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,17 @@ inline Bytes readFile(const std::filesystem::path& p) {
 inline std::string readText(const std::filesystem::path& p) {
     Bytes b = readFile(p);
     return std::string(b.begin(), b.end());
+}
+
+// Name and content of every file below `dir`, to show that nothing changed.
+inline std::map<std::string, Bytes> snapshot(const std::filesystem::path& dir) {
+    std::map<std::string, Bytes> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+        std::string rel = std::filesystem::relative(e.path(), dir).string();
+        files[rel] =
+            e.is_regular_file() ? readFile(e.path()) : Bytes{'<', 'o', 't', 'h', 'e', 'r', '>'};
+    }
+    return files;
 }
 
 inline uint32_t u32At(const Bytes& b, size_t at) {

@@ -18,17 +18,9 @@ using fx::contains;
 using fx::packwright;
 using fx::quote;
 using fx::RunResult;
+using fx::snapshot;
 
 namespace {
-
-std::map<std::string, Bytes> snapshot(const std::filesystem::path& dir) {
-    std::map<std::string, Bytes> files;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
-        std::string rel = std::filesystem::relative(e.path(), dir).string();
-        files[rel] = e.is_regular_file() ? fx::readFile(e.path()) : Bytes{'<', 'd', 'i', 'r', '>'};
-    }
-    return files;
-}
 
 // A folder of three small CAU files with an old archive and listing beside them.
 struct PackFolder {

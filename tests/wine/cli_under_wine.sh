@@ -5,12 +5,7 @@
 set -uo pipefail
 
 build_dir=$(cd "$1" && pwd)
-wine_bin=""
-for candidate in /usr/lib/wine/wine64 "$(command -v wine64 || true)" "$(command -v wine || true)"; do
-  if [ -n "$candidate" ] && [ -x "$candidate" ]; then wine_bin=$candidate; break; fi
-done
-[ -n "$wine_bin" ] || { echo "cli_under_wine: Wine is needed (make setup installs it)" >&2; exit 1; }
-export WINEPREFIX="$build_dir/wineprefix-cli" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+. "$(dirname "$0")/wine_env.sh" "$build_dir/wineprefix-cli" cli_under_wine || exit 1
 
 work="$build_dir/cli-under-wine"
 rm -rf "$work"
@@ -44,5 +39,5 @@ check "entry 0 header from missing.cau beside the exe" \
   cmp -s <(tail -c +45 snd/x.tpa | head -c 36) <(head -c 36 "$build_dir/missing.cau")
 check "no temporary file left" test "$(ls -A snd | tr '\n' ' ')" = "Door.WAV Door.cau a.cau b.cau x.caux x.tpa x_SampleIDs.txt "
 check "list reads it back" grep -q "4 entries, 88616 bytes" <(pw list snd/x.tpa)
-timeout 30 "$(dirname "$wine_bin")/wineserver" -w 2>/dev/null || true
+wine_wait
 [ "$failures" -eq 0 ]

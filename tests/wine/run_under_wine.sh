@@ -8,20 +8,11 @@ build_dir=$(cd "$1" && pwd)
 driver=$2
 shift 2
 
-wine_bin=""
-for candidate in /usr/lib/wine/wine64 "$(command -v wine64 || true)" "$(command -v wine || true)"; do
-  if [ -n "$candidate" ] && [ -x "$candidate" ]; then wine_bin=$candidate; break; fi
-done
-if [ -z "$wine_bin" ] || ! command -v Xvfb >/dev/null; then
-  echo "run_under_wine: Wine and Xvfb are needed (make setup installs them)" >&2
+. "$(dirname "$0")/wine_env.sh" "${PW_WINEPREFIX:-$build_dir/wineprefix}" run_under_wine || exit 1
+if ! command -v Xvfb >/dev/null; then
+  echo "run_under_wine: Xvfb is needed (make setup installs it)" >&2
   exit 1
 fi
-
-export WINEPREFIX="${PW_WINEPREFIX:-$build_dir/wineprefix}"
-export WINEDEBUG=-all
-# No Mono or Gecko download prompts in a fresh prefix.
-export WINEDLLOVERRIDES="mscoree,mshtml="
-export WINEARCH=win64
 
 xvfb_pid=""
 cleanup() {
@@ -57,9 +48,7 @@ fi
 status=$?
 
 # Let this prefix's wineserver finish before Xvfb goes.
-wineserver_bin=$(dirname "$wine_bin")/wineserver
-[ -x "$wineserver_bin" ] || wineserver_bin=$(command -v wineserver || true)
-[ -n "$wineserver_bin" ] && timeout 30 "$wineserver_bin" -w
+wine_wait
 
 if [ -f "$build_dir/screenshot.bmp" ] && [ -x /usr/bin/python3 ]; then
   /usr/bin/python3 - "$build_dir/screenshot.bmp" "$build_dir/screenshot.png" <<'PY' 2>/dev/null || true
