@@ -42,14 +42,14 @@ int runAdd(const AddOptions& opt, const Console& console) {
         if (wav) {
             cau = pw::temporaryPathBeside(opt.archive);
             scratch.paths.push_back(cau);
-            pw::ConvertOptions options;
-            options.adpcm = opt.adpcm;
-            pw::ConvertResult r = pw::convertWavToCau(file, cau, caption, options);
+            pw::ConvertResult r = convertWav(
+                file, cau, caption, convertOptions(opt.adpcm, opt.exact, opt.mono), console);
             if (!r.written()) {
                 reportNotConverted(console, file, r);
                 console.error("add: " + opt.archive + " is unchanged");
                 return kExitFailed;
             }
+            reportConverted(console, file, r);
         }
         const bool existed = a.find(pw::sampleIdOfName(name)) != pw::EditableArchive::npos;
         // A converted file is named by its WAV.

@@ -17,6 +17,8 @@ struct AddOptions {
     std::string caption;
     std::string captionFile;
     bool adpcm = false;
+    bool exact = false;
+    bool mono = false;
 };
 int runAdd(const AddOptions& opt, const Console& console);
 

@@ -1,13 +1,11 @@
 #include "cmd_wav2cau.h"
 
-#include <functional>
 #include <unordered_map>
 
 #include "convert.h"
 #include "file_io.h"
 #include "not_converted.h"
 #include "paths.h"
-#include "playability.h"
 
 namespace pwcli {
 
@@ -43,19 +41,11 @@ int runWav2Cau(const Wav2CauOptions& opt, const Console& console) {
             exitCode = kExitFailed;
             continue;
         }
-        pw::ConvertResult r;
-        {
-            Progress progress(console, "encoding");
-            pw::ConvertOptions options = convertOptions(opt.adpcm, opt.exact, opt.mono);
-            if (opt.adpcm) options.encodeProgress = std::ref(progress);
-            r = pw::convertWavToCau(wav, target, caption, options);
-        }
+        pw::ConvertResult r = convertWav(wav, target, caption,
+                                         convertOptions(opt.adpcm, opt.exact, opt.mono), console);
         if (r.written()) {
             console.result(wav + " -> " + target);
-            reportChanges(console, wav, r);
-            if (r.changes.empty())
-                for (const std::string& w : pw::playabilityWarnings(r.probe))
-                    console.warning(wav + ": " + w);
+            reportConverted(console, wav, r);
         } else {
             reportNotConverted(console, wav, r);
             exitCode = kExitFailed;

@@ -148,7 +148,9 @@ void setupAdd(CLI::App& app, const Console& console, int& exitCode) {
     CLI::App* cmd = app.add_subcommand("add", "Add or replace sounds in a TPA archive");
     cmd->footer(
         "Each FILE is a CAU file (NAME.cau) or a WAV file (NAME.wav), converted as\n"
-        "wav2cau converts it, with the same --caption, --caption-file and --adpcm.\n"
+        "wav2cau converts it, with the same --caption, --caption-file, --adpcm, --exact\n"
+        "and --mono.\n" +
+        std::string(kGameReadyHelp) +
         "NAME is its sample name; 0x and eight hex digits is that id. A sound whose id\n"
         "is in the archive already is replaced in its place only with --replace;\n"
         "entry 0, the placeholder, never is. Every other entry keeps its id and bytes.\n"
@@ -166,7 +168,8 @@ void setupAdd(CLI::App& app, const Console& console, int& exitCode) {
         cmd->add_option("--caption-file", opt->captionFile, "Read the caption text from FILE")
             ->type_name("FILE");
     caption->excludes(captionFile);
-    cmd->add_flag("--adpcm", opt->adpcm, "Encode 8- or 16-bit PCM WAV files as IMA ADPCM");
+    cmd->add_flag("--adpcm", opt->adpcm, "Store WAV sounds as IMA ADPCM, a quarter of the size");
+    addReadyFlags(cmd, opt->exact, opt->mono);
     cmd->callback([opt, &console, &exitCode] { exitCode = runAdd(*opt, console); });
 }
 

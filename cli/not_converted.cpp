@@ -1,5 +1,9 @@
 #include "not_converted.h"
 
+#include <functional>
+
+#include "playability.h"
+
 namespace pwcli {
 
 void reportNotConverted(const Console& console, const std::string& name,
@@ -31,6 +35,21 @@ pw::ConvertOptions convertOptions(bool adpcm, bool exact, bool mono) {
     o.unplayable = exact ? pw::Unplayable::Refuse : pw::Unplayable::MakeReady;
     o.mono = mono;
     return o;
+}
+
+pw::ConvertResult convertWav(const std::string& wav, const std::string& target,
+                             const std::string& caption, pw::ConvertOptions options,
+                             const Console& console) {
+    Progress progress(console, "encoding");
+    if (options.adpcm) options.encodeProgress = std::ref(progress);
+    return pw::convertWavToCau(wav, target, caption, options);
+}
+
+void reportConverted(const Console& console, const std::string& name, const pw::ConvertResult& r) {
+    reportChanges(console, name, r);
+    if (r.changes.empty())
+        for (const std::string& w : pw::playabilityWarnings(r.probe))
+            console.warning(name + ": " + w);
 }
 
 }  // namespace pwcli

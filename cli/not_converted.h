@@ -16,7 +16,17 @@ void reportNotConverted(const Console& console, const std::string& name,
 // for a file copied as it is.
 void reportChanges(const Console& console, const std::string& name, const pw::ConvertResult& r);
 
-// The conversion options of wav2cau and dir2caus.
+// The conversion options of wav2cau, dir2caus and add.
 pw::ConvertOptions convertOptions(bool adpcm, bool exact, bool mono);
+
+// One WAV file converted as wav2cau converts it, with the progress line
+// while it encodes IMA ADPCM. Reports nothing else.
+pw::ConvertResult convertWav(const std::string& wav, const std::string& target,
+                             const std::string& caption, pw::ConvertOptions options,
+                             const Console& console);
+
+// On stderr for a converted WAV: what was changed, or, for one copied as it
+// is, what the game will make of it.
+void reportConverted(const Console& console, const std::string& name, const pw::ConvertResult& r);
 
 }  // namespace pwcli

@@ -159,14 +159,17 @@ struct Archive {
 };
 
 TEST(CliEdit, EditsKeepEveryOtherEntryAndTheListingInStep) {
-    const Bytes pcm16 = fx::pcmWav(fx::pattern(4000, 3), 1, 22050, 16);
-    Bytes captionedIma;
-    {
+    // A WAV file is added as wav2cau converts it with the same options.
+    auto viaWav2Cau = [](const Bytes& wav, const std::string& options) {
         fx::TempDir ref;
-        fx::writeFile(ref / "creak.wav", pcm16);
-        ASSERT_EQ(packwright(ref, "wav2cau --adpcm --caption Hi creak.wav").code, 0);
-        captionedIma = fx::readFile(ref / "creak.cau");
-    }
+        fx::writeFile(ref / "in.wav", wav);
+        EXPECT_EQ(packwright(ref, "wav2cau " + options + " in.wav").code, 0) << options;
+        return fx::readFile(ref / "in.cau");
+    };
+    const Bytes pcm16 = fx::pcmWav(fx::pattern(4000, 3), 1, 22050, 16);
+    const Bytes daw24 = fx::pcmWav(fx::pattern(6000, 4), 2, 48000, 24);
+    const Bytes captionedIma = viaWav2Cau(pcm16, "--adpcm --caption Hi");
+    const Bytes ready24 = viaWav2Cau(daw24, ""), mono24 = viaWav2Cau(daw24, "--mono");
     const Bytes newDoor = sound(21), creak = sound(20);
     struct Case {
         std::string args;
@@ -198,6 +201,17 @@ TEST(CliEdit, EditsKeepEveryOtherEntryAndTheListingInStep) {
          0,
          {{"door", {}}, {"voice", {}}, {"wind", {}}, {"creak", captionedIma}},
          {}},
+        {"add s.tpa daw.wav",
+         {{"daw.wav", daw24}},
+         0,
+         {{"door", {}}, {"voice", {}}, {"wind", {}}, {"daw", ready24}},
+         {"daw.wav: 24-bit 48000 Hz stereo -> 16-bit stereo (dithered)"}},
+        {"add s.tpa --replace --mono door.wav",
+         {{"door.wav", daw24}},
+         0,
+         {{"door", mono24}, {"voice", {}}, {"wind", {}}},
+         {"door.wav: 24-bit 48000 Hz stereo -> 16-bit mono (dithered)"}},
+        {"add s.tpa --exact daw.wav", {{"daw.wav", daw24}}, 1, {}, {"daw.wav", "drop --exact"}},
         {"add s.tpa 0x12345678.cau",
          {{"0x12345678.cau", creak}},
          0,
