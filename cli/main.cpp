@@ -6,6 +6,7 @@
 #include "build_info.h"
 #include "commands.h"
 #include "console.h"
+#include "interrupts.h"
 
 namespace {
 // Order here is the order of --help.
@@ -18,6 +19,7 @@ const pwcli::CommandSetup kCommands[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
+    pwcli::installInterruptHandlers();
     CLI::App app{
         "Packwright prepares sound assets for Trespasser: WAV files become CAU sounds,\n"
         "and a folder of CAU sounds becomes one TPA archive with a listing of its\n"

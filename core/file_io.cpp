@@ -5,8 +5,10 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <set>
 
 #include "fast_copy.h"
+#include "live_temps.h"
 #include "paths.h"
 #include "platform.h"
 
@@ -31,6 +33,36 @@ int seek64End(std::FILE* f) {
 #endif
 }
 
+// The tag temporaryPathBeside puts between the target's name and ".tmp".
+constexpr size_t kTagDigits = 12;
+
+bool isOurTemporary(std::string_view name) {
+    constexpr std::string_view pw = ".pw", tmp = ".tmp";
+    const size_t tail = pw.size() + kTagDigits + tmp.size();
+    if (name.size() <= tail + 1 || name[0] != '.' || name.substr(name.size() - tmp.size()) != tmp)
+        return false;
+    std::string_view tag = name.substr(name.size() - tail, pw.size() + kTagDigits);
+    if (tag.substr(0, pw.size()) != pw) return false;
+    return std::all_of(tag.begin() + pw.size(), tag.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// A run that was killed outright leaves its temporary files behind; the next
+// run that writes into that folder removes those over an hour old (younger
+// ones may belong to a run still going). Each folder is looked at once.
+void sweepStaleTemporaries(const std::string& dir) {
+    static std::set<std::string> swept;
+    if (!swept.insert(dir).second) return;
+    std::error_code ec;
+    const auto cutoff = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    for (std::filesystem::directory_iterator it(dir.empty() ? "." : dir, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        std::error_code e;
+        if (!isOurTemporary(it->path().filename().string()) || !it->is_regular_file(e)) continue;
+        if (auto t = it->last_write_time(e); !e && t < cutoff)
+            std::filesystem::remove(it->path(), e);
+    }
+}
 }  // namespace
 
 std::string temporaryPathBeside(const std::string& target) {
@@ -108,6 +140,7 @@ Status AtomicOutFile::open(const std::string& targetPath) {
     std::error_code ec;
     if (std::filesystem::is_directory(targetPath, ec))
         return Status::failure(targetPath + ": is a folder, so no file can replace it");
+    sweepStaleTemporaries(dirOf(targetPath));
     for (int attempt = 0; attempt < 8 && !file_; ++attempt) {
         tempPath_ = temporaryPathBeside(targetPath);
 #if defined(_WIN32)
@@ -130,6 +163,7 @@ Status AtomicOutFile::open(const std::string& targetPath) {
         tempPath_.clear();
         return Status::failure("cannot find a free temporary name beside " + targetPath);
     }
+    noteLiveTemp(tempPath_);
     return Status::success();
 }
 
@@ -181,6 +215,7 @@ Status AtomicOutFile::commit() {
         abandon();
         return moved;
     }
+    dropLiveTemp(tempPath_);
     tempPath_.clear();
     return Status::success();
 }
@@ -189,7 +224,10 @@ void AtomicOutFile::abandon() {
     if (file_) std::fclose(file_);
     file_ = nullptr;
     finished_ = false;
-    if (!tempPath_.empty()) removeFile(tempPath_);
+    if (!tempPath_.empty()) {
+        removeFile(tempPath_);
+        dropLiveTemp(tempPath_);
+    }
     tempPath_.clear();
 }
 
@@ -198,6 +236,7 @@ PairCommit commitArchiveAndListing(AtomicOutFile& archive, AtomicOutFile* listin
     if (Status s = archive.finish(); !s.ok()) return {s, false};
     if (listing)
         if (Status s = listing->finish(); !s.ok()) return {s, false};
+    HoldInterrupts hold;
     if (Status s = archive.commit(); !s.ok()) return {s, false};
     if (listing)
         if (Status s = listing->commit(); !s.ok())

@@ -42,8 +42,8 @@ TEST(Faults, FullDiskKeepsPreviousOutputs) {
     fx::writeFile(tmp / "snd" / "x_SampleIDs.txt", fx::pattern(6));
     fx::writeFile(tmp / "snd" / "big.wav", fx::pcmWav(fx::pattern(300000)));
     fx::writeFile(tmp / "snd" / "big.cau", fx::cauFile(fx::pcmHeader(), fx::pattern(7)));
-    // Ignoring SIGXFSZ turns a write past the limit into an error, as a full disk does.
-    const std::string limit = "trap '' XFSZ; ulimit -f 128;";
+    // The program ignores SIGXFSZ, so a write past the limit is an error, as on a full disk.
+    const std::string limit = "ulimit -f 128;";
     for (const char* args : {"pack snd x.tpa", "dir2caus snd"}) {
         auto before = snapshot(tmp.path);
         RunResult r = packwright(tmp, args, limit);
@@ -62,7 +62,18 @@ TEST(Faults, KilledPackLeavesThePreviousArchive) {
     const Bytes old = fx::pattern(999);
     fx::writeFile(tmp / "snd" / "x.tpa", old);
     int stoppedMidway = 0;
-    for (int delayMs : {5, 15, 40}) {
+    struct Stop {
+        int sig, delayMs;
+    };
+    // Caught signals first: what SIGKILL leaves would count against them.
+    for (Stop stop : {Stop{SIGTERM, 15},
+                      {SIGTERM, 40},
+                      {SIGINT, 40},
+                      {SIGHUP, 40},
+                      {SIGKILL, 5},
+                      {SIGKILL, 15},
+                      {SIGKILL, 40}}) {
+        const int delayMs = stop.delayMs;
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
@@ -75,9 +86,14 @@ TEST(Faults, KilledPackLeavesThePreviousArchive) {
             _exit(127);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-        kill(pid, SIGKILL);
+        kill(pid, stop.sig);
         int status = 0;
         waitpid(pid, &status, 0);
+        const bool caught = stop.sig != SIGKILL;
+        // Caught once the program runs, with the usual 128 + signal code.
+        if (caught && WIFEXITED(status)) {
+            EXPECT_EQ(WEXITSTATUS(status), 128 + stop.sig);
+        }
         Bytes now = fx::readFile(tmp / "snd" / "x.tpa");
         // The old archive, or (killed after the rename) the whole new one.
         if (now == old) {
@@ -90,7 +106,12 @@ TEST(Faults, KilledPackLeavesThePreviousArchive) {
             std::string name = e.path().filename().string();
             if (name[0] == '.') {
                 EXPECT_FALSE(matchesAPattern(name)) << name;
+                // A signal it can catch leaves no temporary file at all.
+                EXPECT_FALSE(caught) << name << " left after signal " << stop.sig;
             }
+        }
+        if (caught) {
+            EXPECT_TRUE(std::filesystem::exists(tmp / "snd" / "x.tpa"));
         }
         fx::writeFile(tmp / "snd" / "x.tpa", old);
     }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 
@@ -296,6 +297,37 @@ TEST(SmallItems, ASourceThatShrinksWhileCopiedIsAnError) {
     pw::Status s = pw::copyBytes(in, out, 100000, buffer);
     EXPECT_FALSE(s.ok());
     EXPECT_TRUE(contains(s.error, "changed while it was read")) << s.error;
+}
+
+}  // namespace
+
+namespace {
+
+// Temporaries a killed run left: only ours, and only old ones, are removed
+// by the next run that writes into the folder.
+TEST(Interrupts, StaleTemporariesOfOurPatternAreSweptAfterAnHour) {
+    fx::TempDir tmp;
+    fx::writeFile(tmp / "door.wav", fx::pcmWav(fx::pattern(8)));
+    const auto now = std::filesystem::file_time_type::clock::now();
+    struct Case {
+        const char* name;
+        std::chrono::minutes age;
+        bool swept;
+    };
+    const Case cases[] = {
+        {".door.cau.pw0123456789ab.tmp", std::chrono::minutes(90), true},
+        {".other.tpa.pwfedcba987654.tmp", std::chrono::minutes(61), true},
+        {".door.cau.pw0123456789ac.tmp", std::chrono::minutes(10), false},  // a live run's
+        {".door.cau.pwnothex000000.tmp", std::chrono::minutes(90), false},
+        {".notes.tmp", std::chrono::minutes(90), false},
+    };
+    for (const Case& c : cases) {
+        fx::writeFile(tmp / c.name, fx::pattern(3));
+        std::filesystem::last_write_time(tmp / c.name, now - c.age);
+    }
+    ASSERT_EQ(packwright(tmp, "wav2cau door.wav").code, 0);
+    for (const Case& c : cases)
+        EXPECT_EQ(!std::filesystem::exists(tmp / c.name), c.swept) << c.name;
 }
 
 }  // namespace
