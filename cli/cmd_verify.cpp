@@ -11,7 +11,10 @@ std::string problemsJson(const std::string& archive, const pw::Problems& problem
                       ", \"ok\": " + (problems.empty() ? "true" : "false") + ", \"problems\": [";
     for (size_t i = 0; i < problems.size(); ++i)
         out += std::string(i ? ",\n  " : "\n  ") + "{\"code\": " + jsonString(problems[i].code) +
-               ", \"message\": " + jsonString(problems[i].message) + "}";
+               ", \"message\": " + jsonString(problems[i].message) +
+               // The line that stands for those of its code not listed one by one.
+               (problems[i].count > 1 ? ", \"count\": " + std::to_string(problems[i].count) : "") +
+               "}";
     return out + (problems.empty() ? "]}" : "\n]}");
 }
 }  // namespace
@@ -35,8 +38,8 @@ int runVerify(const VerifyOptions& opt, const Console& console) {
     if (problems.empty())
         console.result(opt.archive + ": no problems");
     else
-        console.result(opt.archive + ": " + std::to_string(problems.size()) +
-                       (problems.size() == 1 ? " problem" : " problems"));
+        console.result(opt.archive + ": " + std::to_string(pw::problemCount(problems)) +
+                       (pw::problemCount(problems) == 1 ? " problem" : " problems"));
     return code;
 }
 

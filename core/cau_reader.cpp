@@ -10,6 +10,7 @@
 //   offset H   dataSize    sample data; H is headerSize
 #include "cau_reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "bytes.h"
@@ -27,51 +28,121 @@ CauRead refuse(CauRead r, std::string code, std::string reason) {
 }
 }  // namespace
 
-CaptionParse parseCaptionBlock(const uint8_t* block, size_t length) {
+namespace {
+// The caption block read through one window, so checking a block of any size
+// costs the window's memory, not the block's.
+class BlockReader {
+public:
+    static constexpr size_t kWindow = 1u << 20;
+    static constexpr uint64_t kNone = ~uint64_t{0};
+
+    BlockReader(ByteSource& src, uint64_t base, uint64_t length)
+        : src_(src), base_(base), length_(length) {}
+    bool failed() const { return failed_; }
+
+    // The u32 at `pos` (pos + 4 <= length); 0 after a failed read.
+    uint32_t u32(uint64_t pos) { return ensure(pos, 4) ? readU32le(at(pos)) : 0; }
+
+    // Where the first zero in [pos, end) is, or kNone; the bytes before it go
+    // to `text` when one is given.
+    uint64_t findZero(uint64_t pos, uint64_t end, std::string* text) {
+        while (pos < end && ensure(pos, 1)) {
+            const size_t avail = static_cast<size_t>(std::min(end, start_ + window_.size()) - pos);
+            const uint8_t* p = at(pos);
+            const auto* zero = static_cast<const uint8_t*>(std::memchr(p, 0, avail));
+            const size_t n = zero ? static_cast<size_t>(zero - p) : avail;
+            if (text) text->append(reinterpret_cast<const char*>(p), n);
+            if (zero) return pos + n;
+            pos += n;
+        }
+        return kNone;
+    }
+
+private:
+    const uint8_t* at(uint64_t pos) const { return window_.data() + (pos - start_); }
+    bool ensure(uint64_t pos, size_t n) {
+        if (failed_) return false;
+        if (pos >= start_ && pos + n <= start_ + window_.size()) return true;
+        start_ = pos;
+        window_.resize(static_cast<size_t>(std::min<uint64_t>(kWindow, length_ - pos)));
+        if (window_.size() < n || !src_.readAt(base_ + pos, window_.data(), window_.size())) {
+            failed_ = true;
+            window_.clear();
+        }
+        return !failed_;
+    }
+
+    ByteSource& src_;
+    uint64_t base_, length_;
+    uint64_t start_ = 0;
+    std::vector<uint8_t> window_;
+    bool failed_ = false;
+};
+}  // namespace
+
+CaptionParse parseCaptionBlock(const uint8_t* block, size_t length, bool keepLines) {
+    MemorySource src(block, length);
+    return parseCaptionBlock(src, 0, length, keepLines);
+}
+
+CaptionParse parseCaptionBlock(ByteSource& src, uint64_t offset, uint64_t length, bool keepLines) {
     CaptionParse out;
     if (length < 12) {
         out.error = "caption block of " + num(length) + " bytes is too short";
         return out;
     }
-    const uint32_t blockLength = readU32le(block);
+    BlockReader block(src, offset, length);
+    auto readFailed = [&out] {
+        out.error = "read failed";
+        out.readFailed = true;
+        out.lines.clear();
+        return out;
+    };
+    const uint32_t blockLength = block.u32(0);
+    const uint32_t lineCount = block.u32(4);
+    if (block.failed()) return readFailed();
     if (blockLength != length - 4) {
         out.error = "caption block length " + num(blockLength) + ", expected " + num(length - 4);
         return out;
     }
-    const uint32_t lineCount = readU32le(block + 4);
-    const size_t end = length - 4;  // where the end marker sits
+    const uint64_t end = length - 4;  // where the end marker sits
     // Each record takes at least five bytes, so a huge count is refused before
     // anything is reserved for it.
     if (lineCount > (end - 8) / kMinRecord) {
         out.error = "caption line count " + num(lineCount) + " does not fit in the block";
         return out;
     }
-    out.lines.reserve(lineCount);
-    size_t pos = 8;
+    // A line costs far more kept than its five bytes in the block, so the
+    // count is trusted only as far as the lines found bear it out.
+    if (keepLines) out.lines.reserve(std::min<uint32_t>(lineCount, 1024));
+    uint64_t pos = 8;
     for (uint32_t i = 0; i < lineCount; ++i) {
         if (end - pos < kMinRecord) {
             out.error = "caption line " + num(i + 1) + " runs past the block";
+            out.lines.clear();
             return out;
         }
         CaptionLine line;
-        line.tag = readU32le(block + pos);
+        line.tag = block.u32(pos);
         pos += 4;
-        const void* zero = std::memchr(block + pos, 0, end - pos);
-        if (!zero) {
+        const uint64_t zero = block.findZero(pos, end, keepLines ? &line.text : nullptr);
+        if (block.failed()) return readFailed();
+        if (zero == BlockReader::kNone) {
             out.error = "caption line " + num(i + 1) + " has no terminator";
+            out.lines.clear();
             return out;
         }
-        size_t len = static_cast<const uint8_t*>(zero) - (block + pos);
-        line.text.assign(reinterpret_cast<const char*>(block + pos), len);
-        pos += len + 1;
-        out.lines.push_back(std::move(line));
+        pos = zero + 1;
+        if (keepLines) out.lines.push_back(std::move(line));
     }
     if (pos != end) {
         out.error = num(end - pos) + " bytes after the last caption line";
         out.lines.clear();
         return out;
     }
-    if (readU32le(block + end) != 0) {
+    const uint32_t marker = block.u32(end);
+    if (block.failed()) return readFailed();
+    if (marker != 0) {
         out.error = "caption block does not end with its zero marker";
         out.lines.clear();
     }
@@ -93,7 +164,7 @@ CauRead readCau(ByteSource& src) {
     return readCau(raw, src);
 }
 
-CauRead readCau(const CauHeaderBytes& raw, ByteSource& src) {
+CauRead readCau(const CauHeaderBytes& raw, ByteSource& src, bool keepCaptions) {
     CauRead r;
     r.info.fileSize = src.size();
     if (std::memcmp(raw.data(), kCauMagic.data(), 4) != 0)
@@ -114,11 +185,10 @@ CauRead readCau(const CauHeaderBytes& raw, ByteSource& src) {
             return refuse(r, "bad-caption",
                           "captionOffset " + num(h.captionOffset) + " with headerSize " +
                               num(h.headerSize) + "; a caption block starts at 36");
-        // Bounded by the file's length, checked above.
-        std::vector<uint8_t> block(h.headerSize - kCauHeaderSize);
-        if (!src.readAt(kCauHeaderSize, block.data(), block.size()))
-            return refuse(r, "read-failed", "read failed");
-        CaptionParse captions = parseCaptionBlock(block.data(), block.size());
+        // Inside the file's length, checked above.
+        CaptionParse captions =
+            parseCaptionBlock(src, kCauHeaderSize, h.headerSize - kCauHeaderSize, keepCaptions);
+        if (captions.readFailed) return refuse(r, "read-failed", "read failed");
         if (!captions.ok()) return refuse(r, "bad-caption", captions.error);
         r.info.captions = std::move(captions.lines);
     }

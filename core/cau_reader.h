@@ -21,11 +21,16 @@ struct CaptionLine {
 struct CaptionParse {
     std::string error;  // empty when the block is well formed
     std::vector<CaptionLine> lines;
+    bool readFailed = false;  // the source failed, rather than the block being wrong
     bool ok() const { return error.empty(); }
 };
 
 // Parses the caption block: the `length` bytes from offset 36 up to headerSize.
-CaptionParse parseCaptionBlock(const uint8_t* block, size_t length);
+// Without `keepLines` the block is only checked and `lines` stays empty.
+CaptionParse parseCaptionBlock(const uint8_t* block, size_t length, bool keepLines = true);
+// The same for the block at `offset` of `src`, read through a window of 1 MiB.
+CaptionParse parseCaptionBlock(ByteSource& src, uint64_t offset, uint64_t length,
+                               bool keepLines = true);
 
 struct CauInfo {
     CauHeader header;
@@ -52,7 +57,7 @@ CauRead readCau(ByteSource& src);
 // The same checks with `header` taken as the file's first 36 bytes: an
 // archive keeps its own copy of each sound's header in its index, and that
 // copy is what the game plays by.
-CauRead readCau(const CauHeaderBytes& header, ByteSource& src);
+CauRead readCau(const CauHeaderBytes& header, ByteSource& src, bool keepCaptions = true);
 
 // What keeps the game from playing a sound that reads well: the codec, the
 // channels and the bits per sample.

@@ -2,7 +2,9 @@
 // short code that scripts and tests can match, and a line for a person.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -14,9 +16,64 @@ struct Problem {
     // The archive index itself cannot be trusted, so nothing should be listed
     // or extracted from it.
     bool breaksIndex = false;
+    // How many problems this line stands for: more than one on the line that
+    // counts those of its code not shown one by one.
+    uint64_t count = 1;
 };
 
 using Problems = std::vector<Problem>;
+
+// Problems kept one by one per code; a hostile archive of millions of bad
+// entries then costs what a hundred do.
+constexpr uint64_t kProblemsPerCode = 100;
+
+// Collects problems with at most kProblemsPerCode of each code, counting the
+// rest; a message is built only for a problem that is kept.
+class ProblemLog {
+public:
+    template <class Message>
+    void add(const std::string& code, Message&& message, bool breaksIndex = false) {
+        Tally& t = tally_[code];
+        if (++t.seen == 1) order_.push_back(code);
+        t.breaks = t.breaks || breaksIndex;
+        anyBreaks_ = anyBreaks_ || breaksIndex;
+        if (t.seen <= kProblemsPerCode) kept_.push_back({code, message(), breaksIndex});
+    }
+    void add(Problem p) {
+        add(
+            p.code, [&p] { return std::move(p.message); }, p.breaksIndex);
+    }
+    bool breaksIndex() const { return anyBreaks_; }
+    // The kept problems in the order found, then one line per code with more.
+    Problems take() {
+        for (const std::string& code : order_)
+            if (const Tally& t = tally_[code]; t.seen > kProblemsPerCode) {
+                const uint64_t more = t.seen - kProblemsPerCode;
+                kept_.push_back(
+                    {code, std::to_string(more) + " more of these not shown", t.breaks, more});
+            }
+        tally_.clear();
+        order_.clear();
+        return std::move(kept_);
+    }
+
+private:
+    struct Tally {
+        uint64_t seen = 0;
+        bool breaks = false;
+    };
+    Problems kept_;
+    std::unordered_map<std::string, Tally> tally_;
+    std::vector<std::string> order_;  // codes as first seen
+    bool anyBreaks_ = false;
+};
+
+// The number of problems `ps` stands for, counted lines included.
+inline uint64_t problemCount(const Problems& ps) {
+    uint64_t n = 0;
+    for (const Problem& p : ps) n += p.count;
+    return n;
+}
 
 inline bool hasProblem(const Problems& ps, const std::string& code) {
     for (const Problem& p : ps)

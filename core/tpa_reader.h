@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "byte_source.h"
@@ -14,7 +15,7 @@ namespace pw {
 
 struct TpaIndex {
     TpaHeader header;
-    // Empty unless the whole index lies inside the file.
+    // Empty unless the index is usable.
     std::vector<TpaEntry> entries;
     uint64_t fileSize = 0;
     uint64_t indexLength = 0;  // 24 + 56 x entryCount, when the header allows it
@@ -30,5 +31,12 @@ struct TpaIndex {
 };
 
 TpaIndex readTpaIndex(ByteSource& src);
+
+// The same checks, handing each entry to `visit` as it is read instead of
+// keeping it, so an index of millions of entries costs one slice of memory.
+// The result's entries and problems stay empty: the problems are in `log`.
+// `index` holds the header and indexLength by the time entries are visited.
+using TpaEntryVisit = std::function<void(const TpaIndex& index, size_t entry, const TpaEntry& e)>;
+TpaIndex scanTpaIndex(ByteSource& src, ProblemLog& log, const TpaEntryVisit& visit);
 
 }  // namespace pw

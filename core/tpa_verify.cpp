@@ -1,7 +1,6 @@
 #include "tpa_verify.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "cau_reader.h"
 #include "placeholder.h"
@@ -20,59 +19,112 @@ std::string entryCode(const std::string& code) {
     return code;
 }
 
-// The sound of one entry, as the game would load it: the index's copy of its
-// header, and the data behind it, read as a CAU file of its own.
-void checkEntrySound(ByteSource& src, size_t i, const TpaEntry& e, uint64_t indexLength,
-                     Problems& out) {
-    const std::string who = "entry " + std::to_string(i) + ": ";
-    for (Problem& p : cauPlayProblems(e.cauHeader)) out.push_back({p.code, who + p.message});
+// The sound of each entry, as the game would load it: the index's copy of its
+// header, and the data behind it, read as a CAU file of its own. Each byte of
+// data is read once: an entry whose data overlap those of one already read
+// (the layout check reports the overlap) is read only when it is the same
+// region with the same header, and then its answer is the one found before.
+class SoundCheck {
+public:
+    SoundCheck(ByteSource& src, ProblemLog& log) : src_(src), log_(log) {}
 
-    // The reader has reported entries outside the data region already.
-    if (!rangeInside(e.fileOffset, e.fileSize, src.size()) || e.fileOffset < indexLength) return;
-    SliceSource sound(src, e.fileOffset, e.fileSize);
+    void entry(size_t i, const TpaEntry& e, uint64_t indexLength) {
+        // A whole index of one header (often all zeros) is judged once.
+        if (i == 0 || e.cauHeader != playHeader_) {
+            playHeader_ = e.cauHeader;
+            play_ = cauPlayProblems(e.cauHeader);
+        }
+        for (const Problem& p : play_) log_.add(p.code, [&] { return who(i) + p.message; });
 
-    if (i != 0) {
-        CauHeaderBytes data{};
-        const size_t n = std::min<size_t>(e.fileSize, kCauHeaderSize);
-        if (!sound.readAt(0, data.data(), n)) return;
-        if (data != e.cauHeader)
-            out.push_back({"header-copy-differs",
-                           who + "the index's copy of the header differs from the first " + num(n) +
-                               " bytes of its data"});
+        // The reader has reported entries outside the data region already.
+        if (!rangeInside(e.fileOffset, e.fileSize, src_.size()) || e.fileOffset < indexLength)
+            return;
+        const bool again = readOnce_ && e.fileOffset == last_.fileOffset &&
+                           e.fileSize == last_.fileSize && e.cauHeader == last_.cauHeader;
+        if (!again) {
+            if (readOnce_ && e.fileOffset < readEnd_) return;
+            last_ = e;
+            readOnce_ = true;
+            readEnd_ = uint64_t{e.fileOffset} + e.fileSize;
+            read(i, e);
+        }
+        if (!copyDiffers_.empty() && i != 0)
+            log_.add("header-copy-differs", [&] { return who(i) + copyDiffers_; });
+        if (!soundCode_.empty()) log_.add(soundCode_, [&] { return who(i) + soundReason_; });
     }
-    const CauRead r = readCau(e.cauHeader, sound);
-    if (!r.ok() && r.code != "read-failed") out.push_back({entryCode(r.code), who + r.reason});
-}
+
+private:
+    static std::string who(size_t i) { return "entry " + std::to_string(i) + ": "; }
+
+    void read(size_t i, const TpaEntry& e) {
+        copyDiffers_.clear();
+        soundCode_.clear();
+        SliceSource sound(src_, e.fileOffset, e.fileSize);
+        if (i != 0) {
+            CauHeaderBytes data{};
+            const size_t n = std::min<size_t>(e.fileSize, kCauHeaderSize);
+            if (!sound.readAt(0, data.data(), n)) return;
+            if (data != e.cauHeader)
+                copyDiffers_ = "the index's copy of the header differs from the first " + num(n) +
+                               " bytes of its data";
+        }
+        const CauRead r = readCau(e.cauHeader, sound, false);
+        if (!r.ok() && r.code != "read-failed") {
+            soundCode_ = entryCode(r.code);
+            soundReason_ = r.reason;
+        }
+    }
+
+    ByteSource& src_;
+    ProblemLog& log_;
+    CauHeaderBytes playHeader_{};
+    Problems play_;
+    bool readOnce_ = false;
+    uint64_t readEnd_ = 0;
+    TpaEntry last_;
+    std::string copyDiffers_, soundCode_, soundReason_;
+};
 }  // namespace
 
 Problems verifyArchive(ByteSource& src) {
-    TpaIndex idx = readTpaIndex(src);
-    Problems out = idx.problems;
-    if (idx.entries.empty()) return out;
-
-    const TpaEntry& first = idx.entries[0];
-    if (first.sampleId != kPlaceholderId)
-        out.push_back({"entry0-id", "entry 0: sample id " + hexId(first.sampleId) +
-                                        ", not F0A07BD9 (\"missing\")"});
-    if (first.fileSize != kPlaceholderSize)
-        out.push_back({"entry0-size",
-                       "entry 0: " + num(first.fileSize) + " bytes, not the placeholder's 88236"});
-
-    for (size_t i = 0; i < idx.entries.size(); ++i)
-        checkEntrySound(src, i, idx.entries[i], idx.indexLength, out);
+    ProblemLog log;
+    SoundCheck sounds(src, log);
+    // (id << 32 | entry) for every entry: 8 bytes each, sorted afterwards.
+    std::vector<uint64_t> ids;
+    scanTpaIndex(src, log, [&](const TpaIndex& idx, size_t i, const TpaEntry& e) {
+        if (i == 0) {
+            ids.reserve(idx.header.entryCount);
+            if (e.sampleId != kPlaceholderId)
+                log.add("entry0-id", [&] {
+                    return "entry 0: sample id " + hexId(e.sampleId) +
+                           ", not F0A07BD9 (\"missing\")";
+                });
+            if (e.fileSize != kPlaceholderSize)
+                log.add("entry0-size", [&] {
+                    return "entry 0: " + num(e.fileSize) + " bytes, not the placeholder's 88236";
+                });
+        }
+        sounds.entry(i, e, idx.indexLength);
+        ids.push_back(uint64_t{e.sampleId} << 32 | i);
+    });
 
     // The game finds sounds by id and keeps only one of two equal ids.
-    std::unordered_map<SampleId, size_t> firstWithId;
-    firstWithId.reserve(idx.entries.size());
-    for (size_t i = 0; i < idx.entries.size(); ++i) {
-        auto [it, fresh] = firstWithId.emplace(idx.entries[i].sampleId, i);
-        if (!fresh)
-            out.push_back({"duplicate-id",
-                           "entries " + num(it->second) + " and " + num(i) + " share sample id " +
-                               hexId(idx.entries[i].sampleId) + "; the game keeps only one"});
+    std::sort(ids.begin(), ids.end());
+    for (size_t k = 1; k < ids.size(); ++k) {
+        size_t first = k - 1;
+        while (k < ids.size() && ids[k] >> 32 == ids[first] >> 32) {
+            const uint64_t a = ids[first] & 0xFFFFFFFFu, b = ids[k] & 0xFFFFFFFFu;
+            log.add("duplicate-id", [&] {
+                return "entries " + num(a) + " and " + num(b) + " share sample id " +
+                       hexId(static_cast<SampleId>(ids[first] >> 32)) + "; the game keeps only one";
+            });
+            ++k;
+        }
     }
-    if (src.failed()) out.push_back({"read-failed", "reading the archive failed", true});
-    return out;
+    if (src.failed())
+        log.add(
+            "read-failed", [] { return "reading the archive failed"; }, true);
+    return log.take();
 }
 
 }  // namespace pw

@@ -1,8 +1,12 @@
 // The command line against careless use and hostile files: outputs that
 // cannot all be written, outputs that are inputs, inputs that are not files
 // or are far larger than they honestly need to be.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -11,6 +15,7 @@
 #include "archive_fixture.h"
 #include "file_io.h"
 #include "fixtures.h"
+#include "placeholder.h"
 #include "run_cli.h"
 #include "sample_id.h"
 
@@ -328,6 +333,155 @@ TEST(Interrupts, StaleTemporariesOfOurPatternAreSweptAfterAnHour) {
     ASSERT_EQ(packwright(tmp, "wav2cau door.wav").code, 0);
     for (const Case& c : cases)
         EXPECT_EQ(!std::filesystem::exists(tmp / c.name), c.swept) << c.name;
+}
+
+}  // namespace
+
+namespace {
+
+struct Cost {
+    int code = -1;
+    double seconds = 0;  // user + system
+    long peakKiB = 0;
+    std::string out;
+};
+
+// Runs packwright in `dir` and measures that one process: its peak resident
+// memory and the processor time it used.
+Cost measured(const std::filesystem::path& dir, const std::vector<std::string>& args) {
+    const std::filesystem::path outFile = dir / "cost.out";
+    pid_t pid = fork();
+    if (pid == 0) {
+        std::filesystem::current_path(dir);
+        int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, 1);
+        dup2(out, 2);
+        std::vector<char*> argv{const_cast<char*>("packwright")};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(PACKWRIGHT_BIN, argv.data());
+        _exit(127);
+    }
+    Cost c;
+    int status = 0;
+    struct rusage use = {};
+    wait4(pid, &status, 0, &use);
+    c.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    c.seconds = use.ru_utime.tv_sec + use.ru_stime.tv_sec +
+                (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
+    c.peakKiB = use.ru_maxrss;
+    c.out = fx::readText(outFile);
+    std::filesystem::remove(outFile);
+    return c;
+}
+
+constexpr uint64_t kBig = uint64_t{256} << 20;
+
+// An archive header for `count` entries in a file of `size` bytes; the
+// caller writes the entries, and whatever is left stays zero (sparse).
+Bytes archiveHead(uint32_t count, uint64_t size) {
+    Bytes b;
+    for (uint32_t v : {0x150u, count, 24u, 0u, static_cast<uint32_t>(size), count})
+        fx::putU32(b, v);
+    return b;
+}
+
+void putEntry(Bytes& b, uint32_t id, uint64_t offset, uint64_t size, const Bytes& header) {
+    for (uint32_t v : {id, static_cast<uint32_t>(offset), static_cast<uint32_t>(size), 0u, 0u})
+        fx::putU32(b, v);
+    b.insert(b.end(), header.begin(), header.begin() + 36);
+}
+
+// Files shaped to cost far more than their size: readers must stay within
+// what the input honestly needs.
+TEST(BoundedCost, HostileShapesStayWithinMemoryAndTime) {
+    fx::TempDir tmp;
+    const auto sparse = [&](const std::string& name, const Bytes& head, uint64_t size) {
+        fx::writeFile(tmp / name, head);
+        std::filesystem::resize_file(tmp / name, size);
+    };
+    // 4.8 million entries of zeros: every one is wrong in several ways.
+    sparse("zeros.tpa", archiveHead(static_cast<uint32_t>((kBig - 24) / 56), kBig), kBig);
+
+    // One sound whose caption block of zeros fills the file: empty lines.
+    const uint64_t indexEnd = 24 + 2 * 56;
+    const uint64_t block = ((kBig - indexEnd - 36 - 12) / 5) * 5 + 12;
+    Bytes sound = fx::cauFile(fx::pcmHeader(1, 8), {});
+    fx::putU32At(sound, 8, static_cast<uint32_t>(36 + block));  // headerSize
+    fx::putU32At(sound, 32, 36);                                // captionOffset
+    fx::putU32At(sound, 16, 0);                                 // dataSize
+    Bytes caption = sound;
+    caption.resize(36);
+    fx::putU32(caption, static_cast<uint32_t>(block - 4));
+    fx::putU32(caption, static_cast<uint32_t>((block - 12) / 5));
+    {
+        const Bytes placeholder = fx::cauFile(fx::pcmHeader(), {});
+        Bytes head = archiveHead(2, indexEnd + 36 + block);
+        putEntry(head, pw::kPlaceholderId, indexEnd, 0, placeholder);
+        putEntry(head, 1, indexEnd, 36 + block, caption);
+        head.insert(head.end(), caption.begin(), caption.end());
+        sparse("caption.tpa", head, indexEnd + 36 + block);
+    }
+
+    // 50 entries over one 10 MB caption block.
+    {
+        const uint64_t small = ((10'000'000 - 12) / 5) * 5 + 12;
+        Bytes c = caption;
+        fx::putU32At(c, 8, static_cast<uint32_t>(36 + small));
+        fx::putU32At(c, 36, static_cast<uint32_t>(small - 4));
+        fx::putU32At(c, 40, static_cast<uint32_t>((small - 12) / 5));
+        const uint64_t end = 24 + 51 * 56;
+        Bytes head = archiveHead(51, end + 36 + small);
+        putEntry(head, pw::kPlaceholderId, end, 0, fx::cauFile(fx::pcmHeader(), {}));
+        for (uint32_t i = 1; i <= 50; ++i) putEntry(head, i, end, 36 + small, c);
+        head.insert(head.end(), c.begin(), c.end());
+        sparse("shared.tpa", head, end + 36 + small);
+    }
+
+    // A listing at its size cap, for an archive of three sounds.
+    PackFolder f;
+    ASSERT_EQ(packwright(f.tmp, "pack snd x.tpa").code, 0);
+    std::filesystem::copy_file(f / "x.tpa", tmp / "x.tpa");
+    {
+        std::string text;
+        for (int i = 0; text.size() < 64'000'000; ++i) {
+            text += "INGAME SAMPLE: name" + std::to_string(i) + "\r\n";
+            if (i == 1'000'000) text += "INGAME SAMPLE: b\r\n";
+        }
+        fx::writeText(tmp / "big.txt", text);
+    }
+
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        long peakMiB;
+        const char* shown;     // in the output
+        const char* notShown;  // not in it
+    };
+    const Case cases[] = {
+        {{"verify", "zeros.tpa"},
+         1,
+         64,
+         "entry-in-index: 4793389 more of these not shown",
+         "entry 101:"},
+        {{"list", "zeros.tpa"}, 1, 64, "not a usable archive", "entry 101:"},
+        // Empty lines are well formed; entry 0 is what is wrong.
+        {{"verify", "caption.tpa"}, 1, 64, "entry0-size", "bad-caption"},
+        {{"verify", "shared.tpa"}, 1, 64, "overlap: entry 50", "bad-caption"},
+        // The listing is read whole (its cap bounds it); nothing more per name.
+        {{"list", "x.tpa", "--names", "big.txt"}, 0, 64 + 61, "no       b\n", "name1"},
+    };
+    for (const Case& c : cases) {
+        Cost cost = measured(tmp.path, c.args);
+        std::string what = c.args[0] + " " + c.args[1];
+        EXPECT_EQ(cost.code, c.code) << what << "\n" << cost.out.substr(0, 2000);
+        EXPECT_LT(cost.peakKiB, c.peakMiB * 1024) << what;
+        EXPECT_LT(cost.seconds, 5.0) << what;
+        EXPECT_LT(cost.out.size(), 200'000u) << what;
+        EXPECT_TRUE(contains(cost.out, c.shown)) << what << "\n" << cost.out.substr(0, 2000);
+        EXPECT_FALSE(contains(cost.out, c.notShown)) << what;
+        std::printf("%s: %.2f s, %ld MiB\n", what.c_str(), cost.seconds, cost.peakKiB / 1024);
+    }
 }
 
 }  // namespace
