@@ -19,7 +19,8 @@ rm "$work/cau/ids_SampleIDs.txt"
 "$build/make_level_bytes" "$work/levels.bin" "$mib" 2000
 cat "$work/levels.bin" >/dev/null  # both start from the page cache
 
-# "wall user+sys" seconds of one command, from GNU time.
+# "wall user+sys" seconds of one command, from GNU time. grep runs in the C
+# locale, its output to a file, as a fair baseline.
 measure() {
   /usr/bin/time -f '%e %U %S' -o "$work/time" bash -c "$1" >/dev/null 2>&1
   awk '{printf "%s %.2f\n", $1, $2 + $3}' "$work/time"
@@ -31,6 +32,7 @@ names="$pw -q names $work/cau/ids.tpa $work/levels.bin -o $work/found.txt --forc
 # grep's output goes to a file: with /dev/null it stops at the first match.
 grep="LC_ALL=C grep -c -a -E '[[:print:]]{3,}' $work/levels.bin >$work/grep.out"
 nw="" nc="" gw="" gc=""
+load0=$(cut -d' ' -f1 /proc/loadavg 2>/dev/null || echo "?")
 for ((r = 0; r < rounds; ++r)); do
   if ((r % 2 == 0)); then
     read -r w c < <(measure "$names"); nw+="$w " nc+="$c "
@@ -40,21 +42,24 @@ for ((r = 0; r < rounds; ++r)); do
     read -r w c < <(measure "$names"); nw+="$w " nc+="$c "
   fi
 done
+load1=$(cut -d' ' -f1 /proc/loadavg 2>/dev/null || echo "?")
 med() { echo "$1" | tr ' ' '\n' | grep . | median; }
 nw=$(med "$nw") nc=$(med "$nc") gw=$(med "$gw") gc=$(med "$gc")
 found=$(grep -c "^INGAME SAMPLE: " "$work/found.txt" || true)
-speed=$(awk -v m="$mib" -v s="$nw" 'BEGIN {printf "%.0f", (s > 0) ? m / s : 0}')
+speed() { awk -v m="$mib" -v s="$1" 'BEGIN {printf "%.0f", (s > 0) ? m / s : 0}'; }
 rw=$(ratio "$nw" "$gw") rc=$(ratio "$nc" "$gc")
+verdict() { awk -v v="$1" -v t="$2" -v op="$3" 'BEGIN {ok = (op == "le") ? v <= t : v >= t; print ok ? "met" : "MISSED"}'; }
 
 echo "## Recovering names from level files"
 echo
 echo "$mib MiB, half pseudo-random binary and half script text naming the sounds, against an"
 echo "archive of 2,000 ids; median of $rounds rounds, the two commands alternating. CPU is user"
-echo "plus system time, which the machine's other load disturbs less than the wall clock."
-echo "$found of 2,000 entries named."
+echo "plus system time, which the machine's other load disturbs less than the wall clock"
+echo "(load average $load0 before, $load1 after). $found of 2,000 entries named."
 echo
 echo "| measure | names | grep -c -a -E '[[:print:]]{3,}' | ratio | target | |"
 echo "|---|---|---|---|---|---|"
-echo "| wall s | $nw | $gw | $rw | ≤ 2.00 | $(awk -v r="$rw" 'BEGIN {print (r <= 2) ? "met" : "MISSED"}') |"
-echo "| CPU s | $nc | $gc | $rc | | |"
-echo "| MiB/s (wall) | $speed | | | ≥ 200 | $(awk -v s="$speed" 'BEGIN {print (s >= 200) ? "met" : "MISSED"}') |"
+echo "| wall s | $nw | $gw | $rw | ≤ 2.00 | $(verdict "$rw" 2 le) |"
+echo "| CPU s | $nc | $gc | $rc | ≤ 2.00 | $(verdict "$rc" 2 le) |"
+echo "| MiB/s (wall) | $(speed "$nw") | $(speed "$gw") | | ≥ 200 | $(verdict "$(speed "$nw")" 200 ge) |"
+echo "| MiB/s (CPU) | $(speed "$nc") | $(speed "$gc") | | | |"

@@ -2,28 +2,26 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "bytes.h"
 
 namespace pw {
 
 namespace {
-// Most bytes are tested against the archive's ids through this bit filter
-// (a few KiB, so it stays in cache); only those that pass are looked up.
-constexpr unsigned kFilterBitsLog2 = 18;
+// Most candidates are tested against the archive's ids through this bit filter
+// (8 KiB, so it stays in cache); only those that pass are looked up.
+constexpr unsigned kFilterBitsLog2 = 16;
 constexpr size_t filterIndex(SampleId id) { return id >> (32 - kFilterBitsLog2); }
 
 constexpr size_t kMaxSpellings = 4;
-
-enum ByteClass : uint8_t { kOther, kPlain, kSeparator };
-
-constexpr std::array<uint8_t, 256> makeClasses() {
-    std::array<uint8_t, 256> t{};
-    for (unsigned b = 0; b < 256; ++b) {
-        const auto u = static_cast<uint8_t>(b);
-        t[b] = !isPrintableNameByte(u) ? kOther : isNameSeparator(u) ? kSeparator : kPlain;
-    }
-    return t;
-}
-constexpr std::array<uint8_t, 256> kClasses = makeClasses();
+constexpr uint32_t kNoSpelling = UINT32_MAX;
 
 constexpr std::array<uint8_t, 256> makeFolds() {
     std::array<uint8_t, 256> t{};
@@ -32,53 +30,111 @@ constexpr std::array<uint8_t, 256> makeFolds() {
 }
 constexpr std::array<uint8_t, 256> kFolds = makeFolds();
 
-constexpr uint32_t fourBytes(const char (&s)[5]) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(s[0])) << 24 |
-           static_cast<uint32_t>(static_cast<uint8_t>(s[1])) << 16 |
-           static_cast<uint32_t>(static_cast<uint8_t>(s[2])) << 8 | static_cast<uint8_t>(s[3]);
+// Eight bytes, the first lowest (the compiler makes it one load).
+inline uint64_t wordAt(const uint8_t* p) {
+    return uint64_t{p[0]} | uint64_t{p[1]} << 8 | uint64_t{p[2]} << 16 | uint64_t{p[3]} << 24 |
+           uint64_t{p[4]} << 32 | uint64_t{p[5]} << 40 | uint64_t{p[6]} << 48 |
+           uint64_t{p[7]} << 56;
 }
 
-// Eight bytes at a time: the register after each of eight zero bytes, so one
-// step folds a whole 64-bit word in (the usual slicing of a reflected CRC).
-constexpr std::array<std::array<uint32_t, 256>, 8> makeSlices() {
-    std::array<std::array<uint32_t, 256>, 8> t{};
-    t[0] = kCrcTable;
-    for (size_t k = 1; k < 8; ++k)
-        for (size_t b = 0; b < 256; ++b)
-            t[k][b] = (t[k - 1][b] >> 8) ^ kCrcTable[t[k - 1][b] & 0xFF];
+// kCrcAfterZeros[n]: the register from kCrcInit after n zero bytes.
+constexpr std::array<uint32_t, kMaxScannedName + 1> kCrcAfterZeros = [] {
+    std::array<uint32_t, kMaxScannedName + 1> t{};
+    t[0] = kCrcInit;
+    for (size_t n = 1; n < t.size(); ++n) t[n] = crcStep(t[n - 1], 0);
     return t;
-}
-constexpr std::array<std::array<uint32_t, 256>, 8> kSlices = makeSlices();
+}();
 
-// The name fold on eight printable bytes (none above 0x7F) at once: A-Z
-// lower-cased, '\\' made '/'.
-uint64_t foldWord(uint64_t x) {
-    constexpr uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
-    const uint64_t atLeastA = (x + kOnes * (0x80 - 'A')) & kHigh;
-    const uint64_t aboveZ = (x + kOnes * (0x80 - 'Z' - 1)) & kHigh;
-    x |= (atLeastA & ~aboveZ) >> 2;
-    const uint64_t t = x ^ (kOnes * '\\');
-    const uint64_t isBackslash = ~(((t & ~kHigh) + ~kHigh) | t) & kHigh;
-    return x ^ (isBackslash >> 7) * ('\\' ^ '/');
-}
-
-// The register after the folded bytes of `p`.
-uint32_t foldedCrc(uint32_t reg, const uint8_t* p, size_t n) {
-    for (; n >= 8; p += 8, n -= 8) {
-        uint64_t x = 0;
-        for (size_t k = 0; k < 8; ++k) x |= uint64_t{p[k]} << (8 * k);
-        x = foldWord(x) ^ reg;
-        reg = kSlices[7][x & 0xFF] ^ kSlices[6][(x >> 8) & 0xFF] ^ kSlices[5][(x >> 16) & 0xFF] ^
-              kSlices[4][(x >> 24) & 0xFF] ^ kSlices[3][(x >> 32) & 0xFF] ^
-              kSlices[2][(x >> 40) & 0xFF] ^ kSlices[1][(x >> 48) & 0xFF] ^ kSlices[0][x >> 56];
-    }
-    for (; n > 0; ++p, --n) reg = crcStep(reg, kFolds[*p]);
+// The register from 0 after the `n` bytes before `end`, which may be read up to
+// 7 bytes before their start. From 0, leading zero bytes change nothing, so
+// the first word is the one cut short: no branch on the length but the loop's.
+// The CRC is linear: from kCrcInit it is this xor kCrcAfterZeros[n].
+[[gnu::always_inline]] inline uint32_t crcFromZero(const uint8_t* end, size_t n) {
+    const size_t words = (n + 7) / 8;
+    const uint8_t* p = end - 8 * words;
+    const size_t cut = 8 * words - n;  // bytes of the first word not in the span
+    uint32_t reg = crcWord(0, wordAt(p) >> (8 * cut) << (8 * cut), 8);
+    for (size_t k = 1; k < words; ++k) reg = crcWord(reg, wordAt(p + 8 * k), 8);
     return reg;
 }
 
-// The extensions dropped from a candidate, as folded bytes.
+// The extensions dropped from a candidate, as folded bytes read by readU32le.
+constexpr uint32_t fourBytes(const char (&s)[5]) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(s[3])) << 24 |
+           static_cast<uint32_t>(static_cast<uint8_t>(s[2])) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(s[1])) << 8 | static_cast<uint8_t>(s[0]);
+}
 constexpr uint32_t kDotWav = fourBytes(".wav");
 constexpr uint32_t kDotCau = fourBytes(".cau");
+
+// Bit k set when byte k of the 64 at `p` is printable.
+inline uint64_t printableMask(const uint8_t* p) {
+#if defined(__SSE2__)
+    // Moved so that the printable bytes are the lowest signed values: one compare.
+    const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - kFirstNameByte));
+    const __m128i limit =
+        _mm_set1_epi8(static_cast<char>(kLastNameByte - kFirstNameByte + 1 - 0x80));
+    uint64_t m = 0;
+    for (unsigned k = 0; k < 4; ++k) {
+        const __m128i v =
+            _mm_add_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k)), shift);
+        m |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmplt_epi8(v, limit)))}
+             << (16 * k);
+    }
+    return m;
+#else
+    uint64_t m = 0;
+    for (unsigned k = 0; k < 64; ++k) m |= uint64_t{isPrintableNameByte(p[k])} << k;
+    return m;
+#endif
+}
+
+// The separator bytes, listed from nameSeparatorOf.
+constexpr size_t kSeparatorCount = [] {
+    size_t n = 0;
+    for (unsigned b = 0; b < 256; ++b) n += isNameSeparator(static_cast<uint8_t>(b));
+    return n;
+}();
+constexpr std::array<uint8_t, kSeparatorCount> kSeparatorBytes = [] {
+    std::array<uint8_t, kSeparatorCount> t{};
+    size_t n = 0;
+    for (unsigned b = 0; b < 256; ++b)
+        if (isNameSeparator(static_cast<uint8_t>(b))) t[n++] = static_cast<uint8_t>(b);
+    return t;
+}();
+constexpr std::array<bool, 256> kSeparators = [] {
+    std::array<bool, 256> t{};
+    for (unsigned b = 0; b < 256; ++b) t[b] = isNameSeparator(static_cast<uint8_t>(b));
+    return t;
+}();
+
+#if defined(__SSE2__)
+template <size_t... I>
+__m128i separatorsIn(__m128i v, std::index_sequence<I...>) {
+    __m128i any = _mm_setzero_si128();
+    ((any = _mm_or_si128(any,
+                         _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(kSeparatorBytes[I]))))),
+     ...);
+    return any;
+}
+#endif
+
+// Bit k set when byte k of the 64 at `p` is a separator.
+inline uint64_t separatorMask(const uint8_t* p) {
+#if defined(__SSE2__)
+    uint64_t m = 0;
+    for (unsigned k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        const __m128i any = separatorsIn(v, std::make_index_sequence<kSeparatorCount>());
+        m |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(any))} << (16 * k);
+    }
+    return m;
+#else
+    uint64_t m = 0;
+    for (unsigned k = 0; k < 64; ++k) m |= uint64_t{kSeparators[p[k]]} << k;
+    return m;
+#endif
+}
 
 std::string folded(std::string_view text) {
     std::string f(text);
@@ -103,35 +159,97 @@ NameScanner::NameScanner(const std::vector<SampleId>& ids, size_t minRun)
         filter_[filterIndex(id) / 64] |= uint64_t{1} << (filterIndex(id) % 64);
         size_t h = id & tableMask_;
         while (table_[h].slot != kEmpty) h = (h + 1) & tableMask_;
-        table_[h] = {id, slot};
+        table_[h] = {id, static_cast<uint32_t>(slot)};
     }
 }
 
 void NameScanner::feed(const uint8_t* bytes, size_t n) {
     size_t i = 0;
     if (carrying_) {
-        while (i < n && kClasses[bytes[i]] != kOther) ++i;
+        while (i < n && isPrintableNameByte(bytes[i])) ++i;
         carry(bytes, i);
         if (i == n) return;
-        scanRun(carry_.data(), carry_.size(), carryStartsRun_, true, carryReportFrom_);
+        scanRun(carry_.data(), carry_.size(), carry_.size(), carryStartsRun_, true,
+                carryReportFrom_);
         carrying_ = false;
         ++i;
     }
-    // Without a branch per byte: on binary data the kind of byte changes too
-    // often for any guess to hold. `len` counts the printable bytes before i.
-    size_t len = 0;
-    for (; i < n; ++i) {
-        const size_t printable = kClasses[bytes[i]] != kOther;
-        if (!printable & (len >= minRun_)) scanRun(bytes + i - len, len, true, true, 0);
-        len = (len + 1) * printable;
+    // 64 bytes at a time as a bit mask, so binary data, where printable runs
+    // are short and many, costs no branch per byte. A run ends at a
+    // non-printable byte after a printable one; the mask `enough` keeps only
+    // the ends with minRun_ printable bytes before them.
+    size_t runStart = i;  // where the printable bytes before the block began
+    uint64_t before = 0;  // bit 0: the byte before the block is printable
+    uint64_t levels[8] = {};
+    for (size_t base = i; base < n; base += 64) {
+        uint64_t m, valid = ~uint64_t{0};
+        if (n - base >= 64) {
+            m = printableMask(bytes + base);
+        } else {
+            uint8_t tail[64] = {};
+            std::memcpy(tail, bytes + base, n - base);
+            m = printableMask(tail);
+            valid = (uint64_t{1} << (n - base)) - 1;
+        }
+        const uint64_t breaks = ~m & valid;
+        uint64_t ends = breaks & (m << 1 | before);
+        if (minRun_ <= 64) {
+            // Bit k: the minRun_ bytes before k are printable, by doubling
+            // spans; levels[] holds each span of the block before.
+            uint64_t enough = m << 1 | before;
+            size_t have = 1, level = 0;
+            while (have < minRun_) {
+                const size_t step = std::min(have, minRun_ - have);
+                const uint64_t earlier = enough << step | levels[level] >> (64 - step);
+                levels[level++] = enough;
+                enough &= earlier;
+                have += step;
+            }
+            ends &= enough;
+        }
+        for (; ends; ends &= ends - 1) {
+            const auto k = static_cast<unsigned>(std::countr_zero(ends));
+            const uint64_t below = breaks & ((uint64_t{1} << k) - 1);
+            const size_t start =
+                below ? base + 64 - static_cast<size_t>(std::countl_zero(below)) : runStart;
+            const size_t len = base + k - start;
+            if (len < minRun_) continue;
+            if (len > 8 || base + k < 8 || !tryShortRun(bytes + base + k, len))
+                scanRun(bytes + start, len, n - start, true, true, 0);
+        }
+        if (breaks) runStart = base + 64 - static_cast<size_t>(std::countl_zero(breaks));
+        before = m >> 63;
     }
-    if (len > 0) {
+    if (n > i && isPrintableNameByte(bytes[n - 1])) {
         carry_.clear();
         carrying_ = true;
         carryStartsRun_ = true;
         carryReportFrom_ = 0;
-        carry(bytes + n - len, len);
+        carry(bytes + runStart, n - runStart);
     }
+}
+
+bool NameScanner::tryShortRun(const uint8_t* end, size_t len) {
+    // Most runs among binary data are a few bytes without a separator: their
+    // only candidate is the whole run, folded here in a register (placed last
+    // in the word, as crcFromZero places it).
+    uint64_t x = 0;
+    bool separator = false;
+    for (size_t k = 1; k <= len; ++k) {
+        x = x << 8 | kFolds[end[-static_cast<ptrdiff_t>(k)]];
+        separator |= kSeparators[end[-static_cast<ptrdiff_t>(k)]];
+    }
+    if (separator) return false;
+    x <<= 8 * (8 - len);
+    auto mayBeId = [&](uint32_t reg) {
+        const SampleId id = reg ^ kCrcInit;
+        return (filter_[filterIndex(id) / 64] >> (filterIndex(id) % 64) & 1) != 0;
+    };
+    const auto last4 = static_cast<uint32_t>(x >> 32);
+    if (len > 4 && (last4 == kDotWav || last4 == kDotCau) &&
+        mayBeId(crcWord(0, x << 32, 8) ^ kCrcAfterZeros[len - 4]))
+        return false;
+    return !mayBeId(crcWord(0, x, 8) ^ kCrcAfterZeros[len]);
 }
 
 void NameScanner::carry(const uint8_t* bytes, size_t n) {
@@ -142,7 +260,8 @@ void NameScanner::carry(const uint8_t* bytes, size_t n) {
         n -= take;
         if (carry_.size() < kMaxCarry) break;
         // Every candidate ending from here on lies within the kept bytes.
-        scanRun(carry_.data(), carry_.size(), carryStartsRun_, false, carryReportFrom_);
+        scanRun(carry_.data(), carry_.size(), carry_.size(), carryStartsRun_, false,
+                carryReportFrom_);
         constexpr size_t kKeep = kMaxScannedName + 1;
         carry_.erase(carry_.begin(), carry_.end() - kKeep);
         carryStartsRun_ = false;
@@ -151,14 +270,34 @@ void NameScanner::carry(const uint8_t* bytes, size_t n) {
 }
 
 void NameScanner::endSource() {
-    if (carrying_) scanRun(carry_.data(), carry_.size(), carryStartsRun_, true, carryReportFrom_);
+    if (carrying_)
+        scanRun(carry_.data(), carry_.size(), carry_.size(), carryStartsRun_, true,
+                carryReportFrom_);
     carrying_ = false;
     carry_.clear();
 }
 
-void NameScanner::scanRun(const uint8_t* w, size_t len, bool startsRun, bool endsRun,
-                          size_t reportFrom) {
+void NameScanner::scanRun(const uint8_t* w, size_t len, size_t readable, bool startsRun,
+                          bool endsRun, size_t reportFrom) {
     if (startsRun && endsRun && len < minRun_) return;
+    if (folded_.size() < kFoldedBefore + len + 8) folded_.resize(kFoldedBefore + len + 8);
+    uint8_t* f = folded_.data() + kFoldedBefore;
+    size_t i = 0;
+    for (; i + 4 <= len; i += 4) {
+        f[i] = kFolds[w[i]];
+        f[i + 1] = kFolds[w[i + 1]];
+        f[i + 2] = kFolds[w[i + 2]];
+        f[i + 3] = kFolds[w[i + 3]];
+    }
+    for (; i < len; ++i) f[i] = kFolds[w[i]];
+    // Separators are found in `w`, never in the folded bytes just stored,
+    // which the processor could not yet hand on to a wide load. A last block
+    // of 64 that cannot be read whole is listed byte by byte.
+    const size_t wholeBlocks = (len + 63) / 64 * 64 <= readable ? len : len / 64 * 64;
+    uint64_t tailSeps = 0;
+    for (size_t k = wholeBlocks; k < len; ++k)
+        tailSeps |= uint64_t{kSeparators[w[k]]} << (k - wholeBlocks);
+
     // Where each kind of candidate began; kUnknown before the window's first
     // separator when the run began in an earlier window.
     constexpr size_t kUnknown = SIZE_MAX;
@@ -167,41 +306,42 @@ void NameScanner::scanRun(const uint8_t* w, size_t len, bool startsRun, bool end
     constexpr size_t kMaxPaths = 16;
     size_t paths[kMaxPaths];  // after each path separator of the word
     size_t pathCount = 0;
-    // Starts in order, earliest first: run, field, word, paths (the last is the piece).
-    size_t starts[3 + kMaxPaths];
-    auto collect = [&](bool runEnds, bool fieldEnds, bool wordEnds) {
-        size_t count = 0;
-        auto add = [&](size_t s) {
-            if (s != kUnknown && (count == 0 || starts[count - 1] != s)) starts[count++] = s;
-        };
-        if (runEnds) add(run);
-        if (fieldEnds) add(field);
-        if (wordEnds) {
-            add(word);
-            for (size_t k = 0; k < pathCount; ++k) add(paths[k]);
-        } else {
-            add(pathCount ? paths[pathCount - 1] : word);
-        }
-        return count;
+    // The candidates are listed first and then hashed in one tight loop.
+    constexpr size_t kMaxSpans = 256, kMaxPerEnd = 3 + kMaxPaths;
+    Span spans[kMaxSpans];
+    size_t count = 0;
+    // The starts of one end come earliest first (run, field, word, paths), so
+    // a start equal to the one before is the same candidate.
+    size_t end = 0, previous = kUnknown;
+    auto add = [&](size_t s) {
+        if (s == kUnknown || s == previous) return;
+        previous = s;
+        if (s < end && end - s <= kMaxScannedName) spans[count++] = {s, end};
     };
-    // The separators of each block are listed first, again without a branch per byte.
-    constexpr size_t kBlock = 256;
-    uint32_t seps[kBlock];
-    for (size_t base = 0; base < len; base += kBlock) {
-        const size_t stop = std::min(len, base + kBlock);
-        size_t found = 0;
-        for (size_t i = base; i < stop; ++i) {
-            seps[found] = static_cast<uint32_t>(i);
-            found += kClasses[w[i]] == kSeparator;
+    auto endAt = [&](size_t e) {
+        if (count > kMaxSpans - kMaxPerEnd) {
+            trySpans(w, spans, count);
+            count = 0;
         }
-        for (size_t k = 0; k < found; ++k) {
-            const size_t i = seps[k];
+        end = e;
+        previous = kUnknown;
+    };
+
+    for (size_t base = 0; base < len; base += 64) {
+        uint64_t seps = base < wholeBlocks ? separatorMask(w + base) : tailSeps;
+        if (len - base < 64) seps &= (uint64_t{1} << (len - base)) - 1;
+        for (; seps; seps &= seps - 1) {
+            const size_t i = base + static_cast<size_t>(std::countr_zero(seps));
             const NameSeparator sep = nameSeparatorOf(w[i]);
             if (i >= reportFrom) {
-                const bool fieldEnds = sep == NameSeparator::Field;
-                const size_t count =
-                    collect(false, fieldEnds, fieldEnds || sep == NameSeparator::Space);
-                tryEnd(w, i, starts, count);
+                endAt(i);
+                if (sep == NameSeparator::Path) {
+                    add(pathCount ? paths[pathCount - 1] : word);
+                } else {
+                    if (sep == NameSeparator::Field) add(field);
+                    add(word);
+                    for (size_t k = 0; k < pathCount; ++k) add(paths[k]);
+                }
             }
             if (sep == NameSeparator::Path) {
                 if (pathCount == kMaxPaths) {
@@ -216,57 +356,88 @@ void NameScanner::scanRun(const uint8_t* w, size_t len, bool startsRun, bool end
             }
         }
     }
-    if (endsRun && len >= reportFrom) tryEnd(w, len, starts, collect(true, true, true));
+    if (endsRun && len >= reportFrom) {
+        endAt(len);
+        add(run);
+        add(field);
+        add(word);
+        for (size_t k = 0; k < pathCount; ++k) add(paths[k]);
+    }
+    trySpans(w, spans, count);
 }
 
-void NameScanner::tryEnd(const uint8_t* w, size_t end, const size_t* starts, size_t count) {
-    uint32_t last4 = 0;
-    if (end >= 4)
-        for (size_t i = end - 4; i < end; ++i) last4 = last4 << 8 | kFolds[w[i]];
-    const bool dropExtension = last4 == kDotWav || last4 == kDotCau;
+void NameScanner::trySpans(const uint8_t* w, const Span* spans, size_t count) {
+    const uint8_t* f = folded_.data() + kFoldedBefore;
+    const uint64_t* filter = filter_.data();
+    auto test = [&](uint32_t reg, size_t at, size_t len) {
+        const SampleId id = reg ^ kCrcInit;
+        if (filter[filterIndex(id) / 64] >> (filterIndex(id) % 64) & 1) lookUp(id, w, at, len);
+    };
     for (size_t k = 0; k < count; ++k) {
-        const size_t s = starts[k];
-        if (s >= end || end - s > kMaxScannedName) continue;
-        uint32_t reg = kCrcInit;
-        size_t at = s;
-        if (dropExtension && s + 4 < end) {
-            reg = foldedCrc(reg, w + s, end - 4 - s);
-            check(reg, w + s, end - 4 - s);
-            at = end - 4;
+        const size_t s = spans[k].start, n = spans[k].end - s;
+        const uint32_t last4 = n > 4 ? readU32le(f + s + n - 4) : 0;
+        if (last4 == kDotWav || last4 == kDotCau) {
+            const uint32_t reg = crcFromZero(f + s + n - 4, n - 4);
+            test(reg ^ kCrcAfterZeros[n - 4], s, n - 4);
+            test(crcWord(reg, last4, 4) ^ kCrcAfterZeros[n], s, n);
+        } else {
+            test(crcFromZero(f + s + n, n) ^ kCrcAfterZeros[n], s, n);
         }
-        reg = foldedCrc(reg, w + at, end - at);
-        check(reg, w + s, end - s);
     }
 }
 
-void NameScanner::check(uint32_t reg, const uint8_t* text, size_t len) {
-    const SampleId id = reg ^ kCrcInit;
-    if (!(filter_[filterIndex(id) / 64] >> (filterIndex(id) % 64) & 1)) return;
+void NameScanner::lookUp(SampleId id, const uint8_t* w, size_t at, size_t len) {
     for (size_t h = id & tableMask_;; h = (h + 1) & tableMask_) {
         if (table_[h].slot == kEmpty) return;
-        if (table_[h].id == id) return record(table_[h].slot, text, len);
+        if (table_[h].id == id)
+            return record(slots_[table_[h].slot], w + at, folded_.data() + kFoldedBefore + at, len);
     }
 }
 
-void NameScanner::record(size_t slot, const uint8_t* text, size_t len) {
-    Slot& s = slots_[slot];
-    const std::string_view spelled(reinterpret_cast<const char*>(text), len);
-    auto sameName = [&](const std::string& key) {
-        if (key.size() != len) return false;
+void NameScanner::record(Slot& s, const uint8_t* text, const uint8_t* fold, size_t len) {
+    auto same = [&](const Cached& c) {
+        if (c.length != len) return false;
         for (size_t i = 0; i < len; ++i)
-            if (static_cast<uint8_t>(key[i]) != kFolds[text[i]]) return false;
+            if (static_cast<uint8_t>(c.text[i]) != text[i]) return false;
         return true;
     };
-    for (Candidate& c : s.candidates) {
-        if (!sameName(c.folded)) continue;
+    for (Cached& c : s.cached)
+        if (same(c)) {
+            ++c.repeats;
+            return;
+        }
+    // Counted now; cached in place of the older entry once that one's finds
+    // are added to the counts.
+    auto counted = [&](size_t candidate, uint32_t spelling) {
+        if (len > kCachedSpelling) return;
+        Cached& c = s.cached[s.victim];
+        s.victim ^= 1;
+        if (c.repeats) {
+            Candidate& old = s.candidates[c.candidate];
+            old.count += c.repeats;
+            if (c.spelling != kNoSpelling) old.spellings[c.spelling].count += c.repeats;
+        }
+        c.repeats = 0;
+        c.candidate = static_cast<uint32_t>(candidate);
+        c.spelling = spelling;
+        c.length = static_cast<uint8_t>(len);
+        std::memcpy(c.text, text, len);
+    };
+    const std::string_view spelled(reinterpret_cast<const char*>(text), len);
+    for (size_t ci = 0; ci < s.candidates.size(); ++ci) {
+        Candidate& c = s.candidates[ci];
+        if (c.folded.size() != len || std::memcmp(c.folded.data(), fold, len) != 0) continue;
         ++c.count;
-        for (Spelling& sp : c.spellings)
-            if (sp.text == spelled) {
-                ++sp.count;
-                return;
+        for (size_t k = 0; k < c.spellings.size(); ++k)
+            if (c.spellings[k].text == spelled) {
+                ++c.spellings[k].count;
+                return counted(ci, static_cast<uint32_t>(k));
             }
-        if (c.spellings.size() < kMaxSpellings) c.spellings.push_back({std::string(spelled), 1});
-        return;
+        if (c.spellings.size() < kMaxSpellings) {
+            c.spellings.push_back({std::string(spelled), 1});
+            return counted(ci, static_cast<uint32_t>(c.spellings.size() - 1));
+        }
+        return counted(ci, kNoSpelling);
     }
     if (s.candidates.size() == kMaxCandidatesPerId) {
         ++s.dropped;
@@ -277,6 +448,7 @@ void NameScanner::record(size_t slot, const uint8_t* text, size_t len) {
     c.spellings.push_back({std::string(spelled), 1});
     c.count = 1;
     s.candidates.push_back(std::move(c));
+    counted(s.candidates.size() - 1, 0);
 }
 
 const NameScanner::Slot* NameScanner::slotOf(SampleId id) const {
@@ -289,11 +461,22 @@ std::vector<NameCandidate> NameScanner::candidates(SampleId id) const {
     std::vector<NameCandidate> out;
     const Slot* s = slotOf(id);
     if (!s) return out;
-    for (const Candidate& c : s->candidates) {
-        const Spelling* best = &c.spellings.front();
-        for (const Spelling& sp : c.spellings)
-            if (sp.count > best->count) best = &sp;
-        out.push_back({best->text, c.count});
+    for (size_t ci = 0; ci < s->candidates.size(); ++ci) {
+        const Candidate& c = s->candidates[ci];
+        // With the finds still in the cache.
+        uint64_t count = c.count;
+        for (const Cached& e : s->cached)
+            if (e.candidate == ci) count += e.repeats;
+        auto countOf = [&](size_t k) {
+            uint64_t n = c.spellings[k].count;
+            for (const Cached& e : s->cached)
+                if (e.candidate == ci && e.spelling == k) n += e.repeats;
+            return n;
+        };
+        size_t best = 0;
+        for (size_t k = 1; k < c.spellings.size(); ++k)
+            if (countOf(k) > countOf(best)) best = k;
+        out.push_back({c.spellings[best].text, count});
     }
     std::stable_sort(out.begin(), out.end(), [](const NameCandidate& a, const NameCandidate& b) {
         return a.count > b.count;

@@ -34,7 +34,8 @@ constexpr NameSeparator nameSeparatorOf(uint8_t b) {
 constexpr bool isNameSeparator(uint8_t b) { return nameSeparatorOf(b) != NameSeparator::None; }
 
 // Bytes 32-126: the only ones a name in a text file is spelled with.
-constexpr bool isPrintableNameByte(uint8_t b) { return b >= 32 && b <= 126; }
+constexpr uint8_t kFirstNameByte = 32, kLastNameByte = 126;
+constexpr bool isPrintableNameByte(uint8_t b) { return b >= kFirstNameByte && b <= kLastNameByte; }
 
 // One name found for an id. Spellings that the game hashes alike ("Door",
 // "door") are one name; it is shown in the spelling found most often.
@@ -71,23 +72,40 @@ private:
         std::vector<Spelling> spellings;
         uint64_t count = 0;
     };
-    struct Slot {
+    // The spellings found last for an id, when short, with their finds not
+    // yet added to the counts: a name repeated through the sources then costs
+    // a compare within the id's own cache lines.
+    static constexpr size_t kCachedSpelling = 15;
+    struct Cached {
+        uint64_t repeats = 0;
+        uint32_t candidate = 0, spelling = 0;
+        uint8_t length = 0;  // 0: empty
+        char text[kCachedSpelling];
+    };
+    struct alignas(64) Slot {
         std::vector<Candidate> candidates;
         uint64_t dropped = 0;
+        Cached cached[2];
+        uint8_t victim = 0;
     };
-    struct Pending {
-        size_t slot;
-        std::string text;
+    // A candidate: bytes [start, end) of the run being tried.
+    struct Span {
+        size_t start, end;
     };
 
     const Slot* slotOf(SampleId id) const;
-    // Tries the candidates of `len` bytes of one run. A long run comes in
-    // windows: `startsRun` and `endsRun` say whether its ends are in this one,
-    // and only candidates ending at or after `reportFrom` are new.
-    void scanRun(const uint8_t* w, size_t len, bool startsRun, bool endsRun, size_t reportFrom);
-    void tryEnd(const uint8_t* w, size_t end, const size_t* starts, size_t count);
-    void check(uint32_t reg, const uint8_t* text, size_t len);
-    void record(size_t slot, const uint8_t* text, size_t len);
+    // Tries the candidates of `len` bytes of one run, of which `readable`
+    // bytes may be read. A long run comes in windows: `startsRun` and
+    // `endsRun` say whether its ends are in this one, and only candidates
+    // ending at or after `reportFrom` are new.
+    void scanRun(const uint8_t* w, size_t len, size_t readable, bool startsRun, bool endsRun,
+                 size_t reportFrom);
+    // Tries a run of at most 8 bytes before `end` without a separator when it
+    // none of its candidates could be an id; false leaves it to scanRun.
+    bool tryShortRun(const uint8_t* end, size_t len);
+    void trySpans(const uint8_t* w, const Span* spans, size_t count);
+    void lookUp(SampleId id, const uint8_t* w, size_t at, size_t len);
+    void record(Slot& s, const uint8_t* text, const uint8_t* folded, size_t len);
     void carry(const uint8_t* bytes, size_t n);
 
     size_t minRun_;
@@ -97,11 +115,15 @@ private:
     // The ids by their low bits, for the few values that pass the filter.
     struct TableEntry {
         SampleId id;
-        size_t slot;
+        uint32_t slot;
     };
-    static constexpr size_t kEmpty = SIZE_MAX;
+    static constexpr uint32_t kEmpty = UINT32_MAX;
     std::vector<TableEntry> table_;
     size_t tableMask_ = 0;
+    // The run being tried, folded as the game hashes it, from kFoldedBefore,
+    // with room to read a word before it.
+    static constexpr size_t kFoldedBefore = 8;
+    std::vector<uint8_t> folded_;
 
     // A run that reached the end of a feed, kept until it ends; one longer
     // than kMaxCarry goes on in windows that overlap by a name's length.

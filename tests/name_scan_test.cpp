@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -114,6 +116,104 @@ TEST(NameScan, ACollidingNameIsASecondCandidateNeverTheChoice) {
     const pw::NameCandidate tie[] = {{"raptor_roar", 2}, {decoy, 2}};
     EXPECT_EQ(pw::chooseName({tie[0], tie[1]}).kind, pw::NameChoice::Tie);
     EXPECT_EQ(pw::chooseName({}).kind, pw::NameChoice::None);
+}
+
+// The candidate rules read plainly, byte by byte, with no windows, masks or
+// caches: each name found for each id in the order the scanner finds them.
+std::map<pw::SampleId, std::vector<std::string>> plainCandidates(const std::string& in,
+                                                                 size_t minRun) {
+    std::map<pw::SampleId, std::vector<std::string>> found;
+    auto isExtension = [](std::string t) {
+        for (char& c : t) c = static_cast<char>(pw::foldNameByte(static_cast<uint8_t>(c)));
+        return t == ".wav" || t == ".cau";
+    };
+    auto tryEnd = [&](const std::string& run, size_t end, std::vector<size_t> starts) {
+        starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+        for (size_t s : starts) {
+            if (s >= end || end - s > pw::kMaxScannedName) continue;
+            const std::string c = run.substr(s, end - s);
+            if (c.size() > 4 && isExtension(c.substr(c.size() - 4))) {
+                const std::string bare = c.substr(0, c.size() - 4);
+                found[pw::computeSampleId(bare)].push_back(bare);
+            }
+            found[pw::computeSampleId(c)].push_back(c);
+        }
+    };
+    for (size_t at = 0; at < in.size();) {
+        size_t stop = at;
+        while (stop < in.size() && pw::isPrintableNameByte(static_cast<uint8_t>(in[stop]))) ++stop;
+        const std::string run = in.substr(at, stop - at);
+        at = stop + 1;
+        if (run.size() < minRun) continue;
+        size_t field = 0, word = 0;
+        std::vector<size_t> paths;
+        for (size_t i = 0; i < run.size(); ++i) {
+            const pw::NameSeparator sep = pw::nameSeparatorOf(static_cast<uint8_t>(run[i]));
+            if (sep == pw::NameSeparator::None) continue;
+            std::vector<size_t> starts;
+            if (sep == pw::NameSeparator::Path) {
+                tryEnd(run, i, {paths.empty() ? word : paths.back()});
+                // Paths are tried from the last 16 separators of a word.
+                if (paths.size() == 16) paths.erase(paths.begin());
+                paths.push_back(i + 1);
+                continue;
+            }
+            if (sep == pw::NameSeparator::Field) starts.push_back(field);
+            starts.push_back(word);
+            starts.insert(starts.end(), paths.begin(), paths.end());
+            tryEnd(run, i, starts);
+            word = i + 1;
+            paths.clear();
+            if (sep == pw::NameSeparator::Field) field = i + 1;
+        }
+        std::vector<size_t> starts = {0, field, word};
+        starts.insert(starts.end(), paths.begin(), paths.end());
+        tryEnd(run, run.size(), starts);
+    }
+    return found;
+}
+
+TEST(NameScan, MatchesThePlainReadingOfItsRulesOnRandomBytes) {
+    // Runs of every length across the 64-byte blocks and the feeds, short runs
+    // among binary bytes, runs with and without separators and extensions.
+    const char* const pieces[] = {"door", "Sounds\\", "dino/", ".wav", ".CAU", " ",  ":",
+                                  "\"",   "S00123",   "x",     "ab",   "\0",   "\n", "\xFF"};
+    for (unsigned seed = 0; seed < 40; ++seed) {
+        std::mt19937 rng(seed);
+        std::string in;
+        const size_t size = seed % 4 == 0 ? 20000 : 600;
+        while (in.size() < size) {
+            const unsigned r = rng() % 8;
+            if (r < 4)
+                in += pieces[rng() % std::size(pieces)];
+            else if (r < 5)
+                in += static_cast<char>(rng() % 256);
+            else
+                in += static_cast<char>(' ' + rng() % 95);
+        }
+        const size_t minRun = seed % 5 == 4 ? 1 + seed % 70 : pw::kDefaultMinRun;
+        const auto expected = plainCandidates(in, minRun);
+        std::vector<pw::SampleId> ids;
+        for (const auto& [id, names] : expected) ids.push_back(id);
+        pw::NameScanner s(ids, minRun);
+        feedText(s, in, 1 + seed * 37 % 300);
+        for (const auto& [id, names] : expected) {
+            // No two of these names collide, so each id has the one name, in
+            // the spelling found most often (the first found among equals).
+            std::map<std::string, size_t> counts;
+            for (const std::string& n : names) ++counts[n];
+            std::string best = names[0];
+            for (const std::string& n : names)
+                if (counts[n] > counts[best]) best = n;
+            const auto c = s.candidates(id);
+            ASSERT_EQ(c.size(), 1u) << "seed " << seed << ": " << names[0];
+            EXPECT_EQ(c[0].count, names.size()) << "seed " << seed << ": " << names[0];
+            // Only the first few spellings are kept.
+            if (counts.size() <= 4) {
+                EXPECT_EQ(c[0].name, best) << "seed " << seed;
+            }
+        }
+    }
 }
 
 }  // namespace
