@@ -149,8 +149,6 @@ int gen(const std::string& dir) {
     const std::pair<const char*, std::vector<Channel>> sounds[] = {
         {"speech-mono", {speech(n, 1)}},
         {"speech-stereo", {speech(n, 2), speech(n, 3)}},
-        {"sweep5k-mono", {sweep(n, 0, 5000)}},
-        {"sweep5k-stereo", {sweep(n, 0, 5000), sweep(n, kPi / 2, 5000)}},
         {"sweep10k-mono", {sweep(n, 0, 10000)}},
         {"sweep10k-stereo", {sweep(n, 0, 10000), sweep(n, kPi / 2, 10000)}},
         {"drum-mono", {drum(n, 4)}},

@@ -13,11 +13,9 @@
 // moves the predictor by (step >> 3) + m's bits weighted step, step/2, step/4,
 // and the step index by kIndexShift[m].
 //
-// Not every decoder sums those parts: some compute (2m+1) * step / 8 in one
-// go, which rounds differently, and the difference accumulates through a
-// block. The beam counts the error under both, so that its choice sounds as
-// close to the input whichever the player uses; it costs the reference
-// decoder a few hundredths of a dB and saves the other one up to 2 dB.
+// The encoder measures its error with exactly that sum, as the game and the
+// reference decoder compute it; decoders that compute (2m+1) * step / 8 in one
+// go round differently and are not what the game plays.
 #include "ima_adpcm.h"
 
 #include <algorithm>
@@ -56,9 +54,6 @@ constexpr auto kDelta = [] {
     return t;
 }();
 
-constexpr int kMaxBeam = 32;
-constexpr size_t kNibblesPerBlock = kImaGameSamplesPerBlock - 1;
-
 int32_t clamp16(int32_t v) { return std::clamp<int32_t>(v, -32768, 32767); }
 
 // The largest magnitude that moves `pred` up without passing +32767, or -1.
@@ -71,9 +66,17 @@ int maxUpMagnitude(int32_t pred, int index) {
     return m;
 }
 
-int nextIndex(int index, int magnitude) {
-    return std::clamp(index + kIndexShift[magnitude], 0, int{kImaMaxStepIndex});
-}
+// The step index each magnitude leads to from each index.
+constexpr auto kNextIndex = [] {
+    std::array<std::array<uint8_t, 8>, 89> t{};
+    for (int i = 0; i < 89; ++i)
+        for (int m = 0; m < 8; ++m)
+            t[i][m] =
+                static_cast<uint8_t>(std::clamp(i + kIndexShift[m], 0, int{kImaMaxStepIndex}));
+    return t;
+}();
+
+int nextIndex(int index, int magnitude) { return kNextIndex[index][magnitude]; }
 
 // The textbook quantiser: the largest magnitude whose move does not pass |d|.
 int greedyMagnitude(int32_t absDiff, int32_t step) {
@@ -85,53 +88,123 @@ int greedyMagnitude(int32_t absDiff, int32_t step) {
     return (b4 ? 4 : 0) | (b2 ? 2 : 0) | (b1 ? 1 : 0);
 }
 
-struct Node {
-    int32_t pred;
-    int32_t index;
-    int64_t cost;  // squared error of the block so far, under both roundings
-    uint8_t parent;
-    uint8_t nibble;
-    int32_t predRounded;  // the predictor of a decoder that rounds the other way
-};
-
-// Two states this close decode all but alike from here on, so only the
-// cheaper is worth a place in the beam; exact matches alone would let one
-// path fill the beam with near copies of itself.
-bool alike(const Node& a, const Node& b) {
-    if (a.index != b.index) return false;
-    int32_t d = a.pred - b.pred;
-    return (d < 0 ? -d : d) <= (kStep[a.index] >> 5);
+// The nibble of an upward move that would pass +32767: the largest that does
+// not, or the smallest downward one when none fits.
+int cappedUpNibble(int32_t pred, int index) {
+    const int upMax = maxUpMagnitude(pred, index);
+    return upMax < 0 ? 8 : upMax;
 }
 
-// The best states of one step, cheapest first, no two alike.
+// The textbook nibble from `pred` toward `target` at `index`, kept from
+// passing +32767 as every move is.
+int greedyNibble(int32_t pred, int index, int32_t target) {
+    const int32_t d = target - pred;
+    const int m = greedyMagnitude(d < 0 ? -d : d, kStep[index]);
+    if (d < 0) return 8 | m;
+    return pred + kDelta[index][m] <= 32767 ? m : cappedUpNibble(pred, index);
+}
+
+int32_t applyNibble(int32_t pred, int index, int nibble) {
+    const int32_t delta = kDelta[index][nibble & 7];
+    return clamp16((nibble & 8) ? pred - delta : pred + delta);
+}
+
+struct Node {
+    int64_t cost;  // squared error of the block so far
+    int32_t pred;
+    uint8_t index;
+    uint8_t parent;
+    uint8_t nibble;
+};
+
+// The step index above the predictor's 16 bits, so that two states' keys
+// differ by their predictors' distance when they share a step index and by
+// far more than any alikeSpan() when they do not.
+int32_t stateKey(int32_t pred, int index) { return index * (1 << 17) + pred; }
+
+// How close two predictors at one step index must be to decode all but alike
+// from there on, so that only the better state is worth a place in the beam;
+// exact matches alone would let one path fill the beam with near copies of
+// itself.
+int32_t alikeSpan(int index) { return kStep[index] >> 6; }
+
+// The error of the textbook encoder over `count` samples from (pred, index).
+// It only ranks states, its nibbles are never written, so it skips the
+// +32767 rule.
+int64_t lookAheadError(int32_t pred, int index, const int32_t* ahead, int count) {
+    int64_t sum = 0;
+    for (int k = 0; k < count; ++k) {
+        const int32_t d = ahead[k] - pred;
+        const int m = greedyMagnitude(d < 0 ? -d : d, kStep[index]);
+        pred = clamp16(d < 0 ? pred - kDelta[index][m] : pred + kDelta[index][m]);
+        index = kNextIndex[index][m];
+        const int64_t e = ahead[k] - pred;
+        sum += e * e;
+    }
+    return sum;
+}
+
+constexpr int kMaxBeam = 32;
+constexpr size_t kNibblesPerBlock = kImaGameSamplesPerBlock - 1;
+
+// The best states of one step by rank, no two alike, in no order. Unsorted,
+// a state enters in constant time; only the worst rank must be found again.
 class Beam {
 public:
     explicit Beam(int width) : width_(width) {}
     void clear() { count_ = 0; }
     int size() const { return count_; }
     const Node& operator[](int i) const { return nodes_[i]; }
+    int best() const {
+        int b = 0;
+        for (int i = 1; i < count_; ++i) b = ranks_[i] < ranks_[b] ? i : b;
+        return b;
+    }
 
-    void offer(const Node& n) {
-        if (count_ == width_ && n.cost >= nodes_[count_ - 1].cost) return;
-        int pos = 0;
-        while (pos < count_ && nodes_[pos].cost <= n.cost) {
-            if (alike(nodes_[pos], n)) return;
-            ++pos;
-        }
-        int end = count_ < width_ ? count_ : width_ - 1;  // the slot freed by the shift
-        for (int i = pos; i < count_; ++i)
-            if (alike(nodes_[i], n)) {
-                end = i;
-                break;
+    // Offers the state reached by `nibble` with error `cost`; `ahead` holds
+    // the next `aheadCount` targets, which the textbook encoder follows from
+    // there to rank it. The look-ahead, the dearest part, runs only for
+    // states that can still enter.
+    void offer(int32_t pred, int index, int64_t cost, uint8_t parent, uint8_t nibble,
+               const int32_t* ahead, int aheadCount) {
+        const bool full = count_ == width_;
+        if (full && cost >= ranks_[worst_]) return;
+        // Half the look-ahead's error: the search beats the textbook encoder
+        // it follows, and full weight ranks too much on its guess.
+        const int64_t rank = cost + lookAheadError(pred, index, ahead, aheadCount) / 2;
+        if (full && rank >= ranks_[worst_]) return;
+        // |keys_[i] - key| <= span as one unsigned comparison.
+        const uint32_t low = static_cast<uint32_t>(stateKey(pred, index) - alikeSpan(index));
+        const uint32_t width = 2 * static_cast<uint32_t>(alikeSpan(index));
+        bool any = false;
+        for (int i = 0; i < count_; ++i) any |= static_cast<uint32_t>(keys_[i]) - low <= width;
+        int same = -1;
+        if (any)
+            while (static_cast<uint32_t>(keys_[++same]) - low > width) {
             }
-        if (end == count_) ++count_;
-        for (int i = end; i > pos; --i) nodes_[i] = nodes_[i - 1];
-        nodes_[pos] = n;
+        int slot;
+        if (same >= 0) {
+            if (rank >= ranks_[same]) return;
+            slot = same;
+        } else {
+            slot = full ? worst_ : count_++;
+        }
+        nodes_[slot] = {cost, pred, static_cast<uint8_t>(index), parent, nibble};
+        ranks_[slot] = rank;
+        keys_[slot] = stateKey(pred, index);
+        if (count_ == width_) {
+            int w = 0;
+            for (int i = 1; i < count_; ++i) w = ranks_[i] > ranks_[w] ? i : w;
+            worst_ = w;
+        }
     }
 
 private:
     int width_;
     int count_ = 0;
+    int worst_ = 0;                        // the slot of the highest rank, once full
+    std::array<int64_t, kMaxBeam> ranks_;  // cost plus half the look-ahead's error
+    std::array<int32_t, kMaxBeam> keys_;
     std::array<Node, kMaxBeam> nodes_;
 };
 
@@ -143,65 +216,64 @@ struct ChannelPlan {
 
 using BeamTable = std::array<std::array<uint8_t, kMaxBeam>, kNibblesPerBlock>;
 
-// Beam search: the `width` cheapest distinct (predictor, step index) states
+// Beam search: the `width` best distinct (predictor, step index) states
 // survive each sample, each extended by the textbook nibble and its
-// neighbours. With width 1 it is the textbook encoder, starting from
-// `carriedIndex`; wider, every step index is tried for the header, since the
-// best start depends on how loud the block opens. At step 0 the parents are
-// the seeds, so parents[0] holds step indices.
-void planBeam(const int32_t* x, int width, uint8_t carriedIndex, ChannelPlan& plan,
+// neighbours, and ranked by their error so far plus that of the textbook
+// encoder over the next `lookAhead` samples from there, which tells a state
+// that fits the coming samples from one that has merely fitted the last. With
+// width 1 it is the textbook encoder, starting from `carriedIndex`; wider,
+// every step index is tried for the header, since the best start depends on
+// how loud the block opens. At step 0 the parents are the header's step
+// indices, so parents[0] holds those.
+void planBeam(const int32_t* x, int width, int lookAhead, uint8_t carriedIndex, ChannelPlan& plan,
               BeamTable& parents, BeamTable& nibbles) {
     const bool greedy = width == 1;
-    std::array<Node, 89> seeds;
+    std::array<Node, kImaMaxStepIndex + 1> seeds;
     int seedCount = 0;
-    if (greedy) {
-        seeds[seedCount++] = {x[0], carriedIndex, 0, 0, 0, x[0]};
-    } else {
-        for (int i = 0; i <= kImaMaxStepIndex; ++i) seeds[seedCount++] = {x[0], i, 0, 0, 0, x[0]};
-    }
+    for (int i = 0; i <= kImaMaxStepIndex; ++i)
+        if (!greedy || i == carriedIndex)
+            seeds[seedCount++] = {0, x[0], static_cast<uint8_t>(i), 0, 0};
+    if (greedy) lookAhead = 0;
 
-    Beam cur(width), next(width);
+    Beam a(width), b(width);
+    Beam *cur = &a, *next = &b;
     for (size_t t = 0; t < kNibblesPerBlock; ++t) {
         const int32_t target = x[t + 1];
-        next.clear();
-        const int parentCount = t == 0 ? seedCount : cur.size();
+        const int ahead = static_cast<int>(std::min<size_t>(lookAhead, kNibblesPerBlock - 1 - t));
+        next->clear();
+        const int parentCount = t == 0 ? seedCount : cur->size();
         for (int p = 0; p < parentCount; ++p) {
-            const Node& from = t == 0 ? seeds[p] : cur[p];
-            const auto& delta = kDelta[from.index];
-            const int32_t d = target - from.pred;
-            int32_t sign = d < 0 ? 8 : 0;
-            int m0 = greedyMagnitude(d < 0 ? -d : d, kStep[from.index]);
-            const int upMax = maxUpMagnitude(from.pred, from.index);
-            if (!sign && m0 > upMax) {
-                // No upward move fits: the smallest downward one always does.
-                m0 = upMax < 0 ? 0 : upMax;
-                sign = upMax < 0 ? 8 : 0;
+            const Node& from = t == 0 ? seeds[p] : (*cur)[p];
+            const int index = from.index;
+            const int n0 = greedyNibble(from.pred, index, target);
+            const int m0 = n0 & 7, sign = n0 & 8;
+            // The textbook nibble, then its neighbours that keep below +32767.
+            int tries[3], count = 0;
+            if (!greedy) {
+                const int upMax = maxUpMagnitude(from.pred, index);
+                if (m0 < 7 && (sign || m0 < upMax)) tries[count++] = sign | (m0 + 1);
+                if (m0 > 0) tries[count++] = sign | (m0 - 1);
+                if (m0 == 0 && (!sign || upMax >= 0)) tries[count++] = sign ^ 8;
             }
-            const uint8_t parent = static_cast<uint8_t>(t == 0 ? from.index : p);
-            auto tryNibble = [&](int m, int32_t s) {
-                if (!s && m > upMax) return;
-                int32_t v = clamp16(s ? from.pred - delta[m] : from.pred + delta[m]);
-                int32_t r = (kStep[from.index] * (2 * m + 1)) >> 3;
-                int32_t w = clamp16(s ? from.predRounded - r : from.predRounded + r);
-                int64_t e = target - v, f = target - w;
-                next.offer({v, nextIndex(from.index, m), from.cost + e * e + f * f, parent,
-                            static_cast<uint8_t>(s | m), w});
-            };
-            tryNibble(m0, sign);
-            if (greedy) continue;
-            if (m0 < 7) tryNibble(m0 + 1, sign);
-            if (m0 > 0) tryNibble(m0 - 1, sign);
-            if (m0 == 0) tryNibble(0, sign ^ 8);
+            const uint8_t parent = static_cast<uint8_t>(t == 0 ? index : p);
+            for (int k = -1; k < count; ++k) {
+                const int nibble = k < 0 ? n0 : tries[k];
+                const int32_t v = applyNibble(from.pred, index, nibble);
+                const int64_t e = target - v;
+                next->offer(v, nextIndex(index, nibble & 7), from.cost + e * e, parent,
+                            static_cast<uint8_t>(nibble), x + t + 2, ahead);
+            }
         }
-        for (int i = 0; i < next.size(); ++i) {
-            parents[t][i] = next[i].parent;
-            nibbles[t][i] = next[i].nibble;
+        for (int i = 0; i < next->size(); ++i) {
+            parents[t][i] = (*next)[i].parent;
+            nibbles[t][i] = (*next)[i].nibble;
         }
         std::swap(cur, next);
     }
 
-    plan.cost = cur[0].cost;
-    int slot = 0;
+    // The last sample has nothing ahead, so its best rank is the least error.
+    int slot = cur->best();
+    plan.cost = (*cur)[slot].cost;
     for (size_t t = kNibblesPerBlock; t-- > 0;) {
         plan.nibbles[t] = nibbles[t][slot];
         slot = parents[t][slot];
@@ -300,7 +372,7 @@ void planTrellis(const int32_t* x, ChannelPlan& plan, TrellisTable& back, MoveTa
 // there is it worth its time.
 bool hasAttack(const int32_t* x) {
     constexpr size_t kWindow = 32;
-    constexpr int64_t kRise = 16;                    // 12 dB louder than the stretch before
+    constexpr int64_t kRise = 256;                   // 24 dB louder than the stretch before
     constexpr int64_t kFloor = kWindow * 256 * 256;  // quieter than this is no attack
     int64_t before = -1;
     for (size_t start = 0; start + kWindow <= kImaGameSamplesPerBlock; start += kWindow) {
@@ -312,19 +384,17 @@ bool hasAttack(const int32_t* x) {
     return false;
 }
 
-// Squared error of a block decoded from `plan`, summed over both roundings.
+// Squared error of a block decoded from `plan`.
 int64_t planCost(const int32_t* x, const ChannelPlan& plan) {
-    int32_t pred = x[0], predRounded = x[0];
+    int32_t pred = x[0];
     int index = plan.index;
     int64_t cost = 0;
     for (size_t t = 0; t < kNibblesPerBlock; ++t) {
-        int nibble = plan.nibbles[t], m = nibble & 7;
-        int32_t r = (kStep[index] * (2 * m + 1)) >> 3;
-        pred = clamp16((nibble & 8) ? pred - kDelta[index][m] : pred + kDelta[index][m]);
-        predRounded = clamp16((nibble & 8) ? predRounded - r : predRounded + r);
-        index = nextIndex(index, m);
-        int64_t e = x[t + 1] - pred, f = x[t + 1] - predRounded;
-        cost += e * e + f * f;
+        const int nibble = plan.nibbles[t];
+        pred = applyNibble(pred, index, nibble);
+        index = nextIndex(index, nibble & 7);
+        const int64_t e = x[t + 1] - pred;
+        cost += e * e;
     }
     return cost;
 }
@@ -386,8 +456,9 @@ void ImaEncoder::encodeBlock(const int16_t* interleaved, size_t frames, uint8_t*
     for (unsigned c = 0; c < channels_; ++c) {
         for (size_t i = 0; i < kImaGameSamplesPerBlock; ++i)
             work->x[i] = interleaved[std::min(i, frames - 1) * channels_ + c];
-        planBeam(work->x.data(), static_cast<int>(settings_.beamWidth), lastIndex_[c], work->beam,
-                 work->parents, work->nibbles);
+        planBeam(work->x.data(), static_cast<int>(settings_.beamWidth),
+                 static_cast<int>(settings_.lookAhead), lastIndex_[c], work->beam, work->parents,
+                 work->nibbles);
         const ChannelPlan* plan = &work->beam;
         if (settings_.trellis && hasAttack(work->x.data())) {
             planTrellis(work->x.data(), work->trellis, work->back, work->moves);

@@ -47,6 +47,9 @@ struct ImaEncoderSettings {
     unsigned beamWidth = 8;
     // Whether blocks with an attack also get the trellis.
     bool trellis = true;
+    // Samples of the textbook encoder's error from each state that rank it
+    // in the beam besides its error so far; 0 ranks by that error alone.
+    unsigned lookAhead = 3;
 };
 
 // Encodes blocks of the game's size for one or two channels. Each block is
