@@ -46,7 +46,8 @@ bool archivePathFor(const PackOptions& opt, const std::string& dir, const Consol
 }
 
 // Every file must be a CAU file with an id of its own; all are named at once
-// so that one run shows everything to mend.
+// so that one run shows everything to mend. Without a shared id, the build
+// checks the files from what it reads to copy them, so this reads nothing.
 bool inputsRefused(const std::string& dir, const std::vector<std::string>& names,
                    const Console& console) {
     bool refused = false;
@@ -55,6 +56,7 @@ bool inputsRefused(const std::string& dir, const std::vector<std::string>& names
                       pw::sampleIdHex(c.id) + "; the game keeps only one. Rename one of them.");
         refused = true;
     }
+    if (!refused) return false;
     for (const std::string& name : names) {
         pw::CauHeaderBytes header;
         uint64_t size = 0;
@@ -109,11 +111,16 @@ int runPack(const PackOptions& opt, const Console& console) {
         archivePath,
         pw::listingPathFor(pw::dirOf(archivePath),
                            pw::listingBaseNameOf(pw::fileNameOf(archivePath))),
-        true};
+        true, true};
     pw::BuildResult r;
     {
         Progress progress(console, "packing");
         r = pw::buildTpaArchiveTo(dir, names, target, placeholder, std::ref(progress));
+    }
+    if (!r.refused.empty()) {
+        for (const std::string& why : r.refused) console.error("pack: " + why);
+        console.error("pack: nothing was written");
+        return kExitFailed;
     }
     switch (r.outcome) {
         case pw::BuildOutcome::Built:

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "byte_source.h"
+#include "cau_reader.h"
 #include "file_io.h"
 #include "paths.h"
 #include "placeholder.h"
@@ -24,6 +26,39 @@ BuildResult failed(std::string why) {
     r.outcome = BuildOutcome::Failed;
     r.reason = std::move(why);
     return r;
+}
+
+// A CAU file seen through the head its copy read and the size queried before:
+// the header checks cost no I/O, and only a caption block opens the file again.
+class CopiedHeadSource : public ByteSource {
+public:
+    CopiedHeadSource(const std::string& path, uint64_t size, const CauHeaderBytes& head)
+        : path_(path), size_(size), head_(head) {}
+    uint64_t size() const override { return size_; }
+    bool readAt(uint64_t offset, void* dst, size_t n) override {
+        if (!rangeInside(offset, n, size_)) return false;
+        if (offset + n <= head_.size()) {
+            std::copy_n(head_.data() + offset, n, static_cast<uint8_t*>(dst));
+            return true;
+        }
+        if (!opened_) {
+            opened_ = true;
+            failed_ = !rest_.open(path_).ok();
+        }
+        return !failed_ && rest_.readAt(offset, dst, n);
+    }
+    bool failed() const override { return failed_ || rest_.failed(); }
+
+private:
+    const std::string& path_;
+    uint64_t size_;
+    const CauHeaderBytes& head_;
+    bool opened_ = false, failed_ = false;
+    FileSource rest_;
+};
+
+std::string notUsableCau(const std::string& path, const CauRead& r) {
+    return path + ": not a usable CAU file: " + r.reason;
 }
 
 // Entry 0 carries the first 36 bytes of the placeholder file; when that file is
@@ -147,6 +182,7 @@ BuildResult buildTpaArchiveTo(const std::string& cauDir, const std::vector<std::
         return failed(s.error);
 
     std::string listing;
+    std::vector<std::string> refused;
     uint64_t offset = indexLength + kPlaceholderSize;
     for (size_t i = 0; i < n; ++i) {
         const std::string sampleName = names[i].substr(0, names[i].size() - 4);
@@ -155,13 +191,32 @@ BuildResult buildTpaArchiveTo(const std::string& cauDir, const std::vector<std::
         e.sampleId = target.idNames ? sampleIdOfName(sampleName) : computeSampleId(sampleName);
         e.fileOffset = static_cast<uint32_t>(offset);
         e.fileSize = static_cast<uint32_t>(sizes[i]);
+        const std::string path = cauDir + names[i];
+        if (!refused.empty()) {  // no more copying; only naming what else is refused
+            FileSource src;
+            if (Status s = src.open(path); !s.ok())
+                refused.push_back(s.error);
+            else if (CauRead c = readCau(src); !c.ok())
+                refused.push_back(notUsableCau(path, c));
+            continue;
+        }
         // Shorter than 36 bytes: the rest of the entry's copy stays zero.
-        if (Status s = appendWholeFile(cauDir + names[i], sizes[i], e.cauHeader.data(),
-                                       kCauHeaderSize, archive, buffer);
+        if (Status s = appendWholeFile(path, sizes[i], e.cauHeader.data(), kCauHeaderSize, archive,
+                                       buffer);
             !s.ok())
             return failed(s.error);
+        if (target.checkCau) {
+            CopiedHeadSource src(path, sizes[i], e.cauHeader);
+            if (CauRead c = readCau(src); !c.ok()) refused.push_back(notUsableCau(path, c));
+        }
         offset += sizes[i];
         if (progress) progress(i + 1, n);
+    }
+
+    if (!refused.empty()) {  // the temporary files go with `archive` and `list`
+        BuildResult r = failed(std::to_string(refused.size()) + " of the files are not CAU sounds");
+        r.refused = std::move(refused);
+        return r;
     }
 
     TpaHeader header;

@@ -20,6 +20,9 @@ struct BuildResult {
     // Failed after the new archive took the old one's place: only the listing
     // keeps its previous contents.
     bool archiveReplaced = false;
+    // With PackTarget::checkCau, every file that is no usable CAU sound, one
+    // message each ("PATH: not a usable CAU file: why"); nothing was written.
+    std::vector<std::string> refused;
 };
 
 // Names of the entries of `cauDir` that end in ".cau", any case, platform order.
@@ -42,6 +45,10 @@ struct PackTarget {
     // A file named "0x" plus eight hex digits plus ".cau" gets the id it
     // spells (the command line's rule); otherwise every name is hashed.
     bool idNames = false;
+    // Refuse files that are no usable CAU sound. Each is checked from the
+    // bytes its copy reads (only a caption block costs another read), and
+    // all are named, the copying stopped at the first.
+    bool checkCau = false;
 };
 
 // Packs `names` (entries of `cauDir`) in the order given into `target`, with

@@ -75,6 +75,10 @@ TEST(CliEdit, ExtractThenPackKeepsEveryIdWithoutAListing) {
 
 TEST(CliEdit, PackRefusesSharedIdsAndFilesThatAreNotCau) {
     const Bytes renamedWav = fx::pcmWav(fx::pattern(40));
+    // Its caption block, read apart from the header, holds no record's end.
+    Bytes endlessCaption = fx::cauFile(fx::pcmHeader(1, 8, 11025), fx::pattern(50), "Hello");
+    std::fill(endlessCaption.begin() + 36,
+              endlessCaption.begin() + pw::decodeCauHeader(endlessCaption.data()).headerSize, 0xFF);
     struct Case {
         const char* what;
         std::vector<std::pair<const char*, Bytes>> files;  // beside a.cau, b.cau, c.cau
@@ -93,6 +97,12 @@ TEST(CliEdit, PackRefusesSharedIdsAndFilesThatAreNotCau) {
          {"door.cau", "0x8AE5542D.cau"}},
         {"five bytes of junk", {{"junk.cau", fx::pattern(5)}}, {"junk.cau"}},
         {"a renamed WAV", {{"wav.cau", renamedWav}}, {"wav.cau", "not a usable CAU file"}},
+        {"two files that are not CAU",
+         {{"junk.cau", fx::pattern(5)}, {"wav.cau", renamedWav}},
+         {"junk.cau", "wav.cau"}},
+        {"a caption block with no end",
+         {{"talk.cau", endlessCaption}},
+         {"talk.cau", "not a usable CAU file"}},
     };
     for (const Case& c : cases) {
         fx::TempDir tmp;
