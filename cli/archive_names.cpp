@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "file_io.h"
+#include "platform.h"
 #include "sample_names.h"
 
 namespace pwcli {
@@ -28,7 +29,7 @@ bool loadEntryNames(const std::string& archive, const std::string& namesFile,
     } else {
         const std::string listing = pw::companionListingPath(archive);
         std::error_code ec;
-        if (std::filesystem::exists(listing, ec) && !readText(listing, text, read))
+        if (std::filesystem::exists(pw::fsPath(listing), ec) && !readText(listing, text, read))
             console.warning(read.error + "; entries are shown by id");
     }
     // Entry 0 is always the placeholder; the listing has no line for it.

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "paths.h"
+#include "platform.h"
 #include "wav_writer.h"
 
 namespace pwcli {
@@ -19,7 +20,7 @@ int runCau2Wav(const Cau2WavOptions& opt, const Console& console) {
     const std::string target = opt.out.empty() ? wavPathForCau(opt.cau) : opt.out;
     std::error_code ec;
     // The WAV beside a CAU file is often the original it came from.
-    if (opt.out.empty() && !opt.force && std::filesystem::exists(target, ec)) {
+    if (opt.out.empty() && !opt.force && std::filesystem::exists(pw::fsPath(target), ec)) {
         console.error(target + ": exists, kept (--force replaces it, -o writes elsewhere)");
         return kExitFailed;
     }

@@ -5,13 +5,14 @@
 #include "convert.h"
 #include "not_converted.h"
 #include "paths.h"
+#include "platform.h"
 #include "playability.h"
 
 namespace pwcli {
 
 int runDir2Caus(const Dir2CausOptions& opt, const Console& console) {
     std::error_code ec;
-    if (!std::filesystem::is_directory(opt.dir, ec)) {
+    if (!std::filesystem::is_directory(pw::fsPath(opt.dir), ec)) {
         console.error(opt.dir + ": not a folder");
         return kExitFailed;
     }

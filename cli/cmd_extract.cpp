@@ -13,6 +13,7 @@
 #include "file_io.h"
 #include "paths.h"
 #include "placeholder.h"
+#include "platform.h"
 #include "printable.h"
 #include "sample_names.h"
 #include "text.h"
@@ -141,8 +142,8 @@ int runExtract(const ExtractOptions& opt, const Console& console) {
     }
 
     std::error_code ec;
-    std::filesystem::create_directories(opt.dir, ec);
-    if (std::error_code isDir; !std::filesystem::is_directory(opt.dir, isDir)) {
+    std::filesystem::create_directories(pw::fsPath(opt.dir), ec);
+    if (std::error_code isDir; !std::filesystem::is_directory(pw::fsPath(opt.dir), isDir)) {
         console.error(opt.dir + ": not a folder and cannot be made one" +
                       (ec ? " (" + ec.message() + ")" : std::string()));
         return kExitFailed;
@@ -175,7 +176,7 @@ int runExtract(const ExtractOptions& opt, const Console& console) {
             name = other;
         }
         const std::string target = dir + name + extension;
-        if (!opt.force && std::filesystem::exists(target, ec)) {
+        if (!opt.force && std::filesystem::exists(pw::fsPath(target), ec)) {
             console.error(target + ": exists, kept (--force replaces it)");
             ++kept;
             continue;

@@ -7,6 +7,7 @@
 
 #include "archive_names.h"
 #include "file_io.h"
+#include "platform.h"
 #include "sample_names.h"
 
 namespace pwcli {
@@ -21,7 +22,7 @@ struct SourceFile {
 
 bool samePath(const std::string& a, const std::string& b) {
     std::error_code ec;
-    return fs::equivalent(a, b, ec);
+    return fs::equivalent(pw::fsPath(a), pw::fsPath(b), ec);
 }
 
 // The files to scan: each SOURCE file, and the regular files under each SOURCE
@@ -32,7 +33,7 @@ bool collectSources(const NamesOptions& opt, const Console& console,
     bool ok = true;
     for (const std::string& source : opt.sources) {
         std::error_code ec;
-        const fs::file_status st = fs::status(source, ec);
+        const fs::file_status st = fs::status(pw::fsPath(source), ec);
         if (!fs::exists(st)) {
             console.error(source + ": no such file or folder");
             ok = false;
@@ -40,15 +41,16 @@ bool collectSources(const NamesOptions& opt, const Console& console,
         }
         if (!fs::is_directory(st)) {
             // Whatever it is, InFile says why when it is not a regular file.
-            files.push_back({source, fs::is_regular_file(st) ? fs::file_size(source, ec) : 0});
+            files.push_back(
+                {source, fs::is_regular_file(st) ? fs::file_size(pw::fsPath(source), ec) : 0});
             continue;
         }
         std::vector<SourceFile> found;
-        fs::recursive_directory_iterator it(source, ec), end;
+        fs::recursive_directory_iterator it(pw::fsPath(source), ec), end;
         for (; !ec && it != end; it.increment(ec)) {
             std::error_code fileEc;
             if (!it->is_regular_file(fileEc)) continue;
-            const std::string path = it->path().string();
+            const std::string path = pw::fsPathText(it->path());
             if (samePath(path, opt.archive)) continue;
             found.push_back({path, it->file_size(fileEc)});
         }
@@ -103,7 +105,7 @@ int runNames(const NamesOptions& opt, const Console& console) {
     // Refuse before the scan, which may take long, rather than after it.
     const std::string listing = opt.out.empty() ? pw::companionListingPath(opt.archive) : opt.out;
     std::error_code ec;
-    const bool listingExists = fs::exists(listing, ec);
+    const bool listingExists = fs::exists(pw::fsPath(listing), ec);
     if (listingExists && !opt.force) {
         console.error(listing + ": exists, kept (--force replaces it, -o writes elsewhere)");
         return kExitFailed;

@@ -32,7 +32,7 @@ bool archivePathFor(const PackOptions& opt, const std::string& dir, const Consol
     }
     std::error_code ec;
     const bool folder =
-        pw::fileNameOf(opt.out).empty() || std::filesystem::is_directory(opt.out, ec);
+        pw::fileNameOf(opt.out).empty() || std::filesystem::is_directory(pw::fsPath(opt.out), ec);
     if (folder && opt.name.empty()) {
         console.error("pack: -o " + opt.out + " is a folder; give the archive's NAME too");
         return false;
@@ -75,7 +75,7 @@ int runPack(const PackOptions& opt, const Console& console) {
     std::string archivePath;
     if (!archivePathFor(opt, dir, console, archivePath)) return kExitUsage;
     std::error_code ec;
-    if (!std::filesystem::is_directory(opt.dir, ec)) {
+    if (!std::filesystem::is_directory(pw::fsPath(opt.dir), ec)) {
         console.error(opt.dir + ": not a folder");
         return kExitFailed;
     }
@@ -84,7 +84,7 @@ int runPack(const PackOptions& opt, const Console& console) {
     if (placeholder.empty()) {
         const std::vector<std::string> places = pw::placeholderCandidates(pw::executablePath());
         for (const std::string& p : places) {
-            if (std::filesystem::is_regular_file(p, ec)) {
+            if (std::filesystem::is_regular_file(pw::fsPath(p), ec)) {
                 placeholder = p;
                 break;
             }
@@ -93,8 +93,8 @@ int runPack(const PackOptions& opt, const Console& console) {
     }
     if (placeholder.empty())
         console.warning("no " + notFound + "; the placeholder entry uses the built-in header");
-    else if (!std::filesystem::is_regular_file(placeholder, ec) ||
-             std::filesystem::file_size(placeholder, ec) < 36)
+    else if (!std::filesystem::is_regular_file(pw::fsPath(placeholder), ec) ||
+             std::filesystem::file_size(pw::fsPath(placeholder), ec) < 36)
         console.warning(placeholder +
                         " is missing or too short; the placeholder entry uses the built-in header");
 

@@ -2,11 +2,14 @@
 #include <CLI/CLI.hpp>
 #include <exception>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "build_info.h"
 #include "commands.h"
 #include "console.h"
 #include "interrupts.h"
+#include "windows_args.h"
 
 namespace {
 // Order here is the order of --help.
@@ -20,6 +23,7 @@ const pwcli::CommandSetup kCommands[] = {
 
 int main(int argc, char** argv) {
     pwcli::installInterruptHandlers();
+    std::vector<std::string> args = pwcli::commandLineArguments(argc, argv);
     CLI::App app{
         "Packwright prepares sound assets for Trespasser: WAV files become CAU sounds,\n"
         "and a folder of CAU sounds becomes one TPA archive with a listing of its\n"
@@ -27,7 +31,7 @@ int main(int argc, char** argv) {
         "  packwright wav2cau door.wav --caption \"Who's there?\"\n"
         "  packwright dir2caus sounds/\n"
         "  packwright pack sounds/ sounds.tpa\n",
-        "packwright"};
+        pwcli::programName(args.front())};
     app.set_version_flag("--version", PW_VERSION_TEXT);
     app.require_subcommand(1);
     pwcli::Console console;
@@ -38,7 +42,9 @@ int main(int argc, char** argv) {
     for (pwcli::CommandSetup setup : kCommands) setup(app, console, exitCode);
 
     try {
-        app.parse(argc, argv);
+        std::vector<char*> argp;
+        for (std::string& a : args) argp.push_back(a.data());
+        app.parse(static_cast<int>(argp.size()), argp.data());
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? pwcli::kExitOk : pwcli::kExitUsage;
     } catch (const std::bad_alloc&) {

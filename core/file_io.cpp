@@ -80,14 +80,14 @@ Status InFile::open(const std::string& path) {
     close();
     path_ = path;
     std::error_code ec;
-    auto st = std::filesystem::status(path, ec);
+    auto st = std::filesystem::status(fsPath(path), ec);
     if (ec) return Status::failure(path + ": " + ec.message());
     if (std::filesystem::is_directory(st)) return Status::failure(path + ": is a folder");
     if (!std::filesystem::is_regular_file(st))
         return Status::failure(path + ": not a regular file");
-    file_ = std::fopen(path.c_str(), "rb");
+    file_ = openFile(path, "rb");
     if (!file_) return Status::failure(path + ": " + reasonOf(errno));
-    size_ = std::filesystem::file_size(path, ec);
+    size_ = std::filesystem::file_size(fsPath(path), ec);
     if (ec) {
         close();
         return Status::failure(path + ": " + ec.message());
@@ -138,20 +138,13 @@ Status AtomicOutFile::open(const std::string& targetPath) {
                                std::to_string(fileNameOf(targetPath).size()) + " bytes; at most " +
                                std::to_string(kMaxFileNameBytes) + ")");
     std::error_code ec;
-    if (std::filesystem::is_directory(targetPath, ec))
+    if (std::filesystem::is_directory(fsPath(targetPath), ec))
         return Status::failure(targetPath + ": is a folder, so no file can replace it");
     sweepStaleTemporaries(dirOf(targetPath));
     for (int attempt = 0; attempt < 8 && !file_; ++attempt) {
         tempPath_ = temporaryPathBeside(targetPath);
-#if defined(_WIN32)
-        // The C runtime here has no exclusive-create mode; look before creating.
-        std::error_code ec;
-        if (std::filesystem::exists(tempPath_, ec)) continue;
-        file_ = std::fopen(tempPath_.c_str(), "wb");
-#else
-        file_ = std::fopen(tempPath_.c_str(), "wbx");
+        file_ = openFile(tempPath_, "wbx");
         if (!file_ && errno == EEXIST) continue;
-#endif
         if (!file_) {
             int err = errno;
             tempPath_.clear();
@@ -200,9 +193,9 @@ Status AtomicOutFile::finish() {
     // A file that is replaced keeps its permission bits (a read-only or
     // group-shared output stays so); a new one keeps the umask's.
     std::error_code ec;
-    const auto old = std::filesystem::status(target_, ec);
+    const auto old = std::filesystem::status(fsPath(target_), ec);
     if (!ec && std::filesystem::is_regular_file(old))
-        std::filesystem::permissions(tempPath_, old.permissions(), ec);
+        std::filesystem::permissions(fsPath(tempPath_), old.permissions(), ec);
     finished_ = true;
     return Status::success();
 }

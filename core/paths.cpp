@@ -28,7 +28,10 @@ std::string fileNameOf(std::string_view path) {
 
 std::string withTrailingSeparator(std::string_view dir) {
     std::string d(dir);
-    if (!d.empty() && !isSeparator(d.back())) d += '/';
+    if (d.empty() || isSeparator(d.back())) return d;
+    // The separator the path already uses, so messages show one style.
+    const size_t last = lastSeparator(d);
+    d += last != std::string::npos ? d[last] : kNativeSeparator;
     return d;
 }
 

@@ -10,13 +10,20 @@ namespace pw {
 
 inline bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
+#if defined(_WIN32)
+constexpr char kNativeSeparator = '\\';
+#else
+constexpr char kNativeSeparator = '/';
+#endif
+
 // Everything up to and including the last separator; "" when there is none.
 std::string dirOf(std::string_view path);
 
 // Everything after the last separator.
 std::string fileNameOf(std::string_view path);
 
-// `dir` with a separator appended when it has none at its end ("" stays "").
+// `dir` with a separator appended when it has none at its end ("" stays ""):
+// the one it already uses, else the system's.
 std::string withTrailingSeparator(std::string_view dir);
 
 // `name` with A-Z lower-cased: two names with one key are one file on a disk

@@ -3,6 +3,8 @@
 // app/platform_win32.cpp instead, so core/ itself stays free of <windows.h>.
 #pragma once
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,5 +27,18 @@ Status replaceFile(const std::string& from, const std::string& to);
 
 // Full path of the running executable, or "" when the system will not say.
 std::string executablePath();
+
+// Paths are narrow strings: bytes on POSIX; on Windows in the ANSI code page
+// (what the window program's dialogs give) until the program says they are
+// UTF-8, as the command line does. The system is always given wide paths.
+void useUtf8Paths();
+
+// `path` as std::filesystem takes it, and back.
+std::filesystem::path fsPath(const std::string& path);
+std::string fsPathText(const std::filesystem::path& path);
+
+// std::fopen on any path; mode "wbx" creates the file only where none is,
+// failing with EEXIST otherwise.
+std::FILE* openFile(const std::string& path, const char* mode);
 
 }  // namespace pw

@@ -28,6 +28,16 @@ std::vector<std::string> listMatching(const std::string& dir, std::string_view s
     return names;
 }
 
+void useUtf8Paths() {}
+
+std::filesystem::path fsPath(const std::string& path) { return std::filesystem::path(path); }
+
+std::string fsPathText(const std::filesystem::path& path) { return path.string(); }
+
+std::FILE* openFile(const std::string& path, const char* mode) {
+    return std::fopen(path.c_str(), mode);
+}
+
 void removeFile(const std::string& path) { std::remove(path.c_str()); }
 
 Status replaceFile(const std::string& from, const std::string& to) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "paths.h"
+#include "platform.h"
 #include "printable.h"
 
 namespace pw {
@@ -59,8 +60,8 @@ std::string companionListingPath(const std::string& archivePath) {
     // The window program names x.dat's listing x_SampleIDs.txt.
     const std::string windowPath = listingPathFor(dir, tpaBaseNameOf(file));
     std::error_code ec;
-    if (path != windowPath && !std::filesystem::exists(path, ec) &&
-        std::filesystem::exists(windowPath, ec))
+    if (path != windowPath && !std::filesystem::exists(fsPath(path), ec) &&
+        std::filesystem::exists(fsPath(windowPath), ec))
         return windowPath;
     return path;
 }

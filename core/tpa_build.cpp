@@ -82,7 +82,7 @@ bool foldedEqual(const std::string& a, const std::string& b) {
 // looked at twice.
 std::string sizeFailure(const std::string& path, const std::error_code& ec) {
     std::error_code again;
-    auto st = std::filesystem::status(path, again);
+    auto st = std::filesystem::status(fsPath(path), again);
     if (!again && std::filesystem::exists(st) && !std::filesystem::is_regular_file(st))
         return path + ": not a regular file";
     return path + ": " + ec.message();
@@ -153,7 +153,7 @@ BuildResult buildTpaArchiveTo(const std::string& cauDir, const std::vector<std::
     std::vector<uint64_t> sizes(n);
     for (size_t i = 0; i < n; ++i) {
         std::error_code ec;
-        sizes[i] = std::filesystem::file_size(cauDir + names[i], ec);  // regular files only
+        sizes[i] = std::filesystem::file_size(fsPath(cauDir + names[i]), ec);  // regular files only
         if (ec) return failed(sizeFailure(cauDir + names[i], ec));
         total += sizes[i];
     }

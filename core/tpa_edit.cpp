@@ -11,6 +11,7 @@
 #include "file_io.h"
 #include "paths.h"
 #include "placeholder.h"
+#include "platform.h"
 #include "sample_names.h"
 #include "tpa_format.h"
 
@@ -38,7 +39,7 @@ EditableArchive editableArchive(const std::string& path, const TpaIndex& index,
     a.path = path;
     a.listingPath = companionListingPath(path);
     std::error_code ec;
-    a.hasListing = std::filesystem::exists(a.listingPath, ec);
+    a.hasListing = std::filesystem::exists(fsPath(a.listingPath), ec);
     a.entries.reserve(index.entries.size());
     for (size_t i = 0; i < index.entries.size(); ++i) {
         const TpaEntry& t = index.entries[i];

@@ -44,4 +44,17 @@ TEST(Paths, SuffixMatchIgnoresCase) {
     EXPECT_FALSE(pw::endsWithNoCase("au", ".cau"));
 }
 
+// Messages join a folder and a name with the separator the folder already
+// uses, so a path never shows both styles.
+TEST(Paths, TrailingSeparatorKeepsThePathsStyle) {
+    const std::pair<const char*, std::string> cases[] = {
+        {R"(C:\My Sounds)", R"(C:\My Sounds\)"},
+        {"snd/sub", "snd/sub/"},
+        {R"(snd\)", R"(snd\)"},
+        {"snd", std::string("snd") + pw::kNativeSeparator},
+        {"", ""},
+    };
+    for (const auto& [dir, want] : cases) EXPECT_EQ(pw::withTrailingSeparator(dir), want) << dir;
+}
+
 }  // namespace

@@ -6,6 +6,8 @@ set -uo pipefail
 
 build_dir=$(cd "$1" && pwd)
 . "$(dirname "$0")/wine_env.sh" "$build_dir/wineprefix-cli" cli_under_wine || exit 1
+# Wine reads file names and arguments from here as UTF-8; ls sorts by byte.
+export LC_ALL=C.UTF-8
 
 work="$build_dir/cli-under-wine"
 rm -rf "$work"
@@ -39,5 +41,47 @@ check "entry 0 header from missing.cau beside the exe" \
   cmp -s <(tail -c +45 snd/x.tpa | head -c 36) <(head -c 36 "$build_dir/missing.cau")
 check "no temporary file left" test "$(ls -A snd | tr '\n' ' ')" = "Door.WAV Door.cau a.cau b.cau x.caux x.tpa x_SampleIDs.txt "
 check "list reads it back" grep -q "4 entries, 88616 bytes" <(pw list snd/x.tpa)
+
+# The command line as Windows users type it. typed runs a line through
+# cmd.exe, which hands it over as it stands, quotes and all.
+exe_win="Z:$(printf '%s' "$build_dir/packwright-cli.exe" | tr '/' '\\')"
+typed() {
+  printf '@"%s" %s\r\n' "$exe_win" "$1" >typed.bat
+  "$wine_bin" cmd /c typed.bat 2>err.txt | tr -d '\r'
+}
+check "help names the program as started" grep -q "packwright-cli \[OPTIONS\] SUBCOMMAND" <(pw --help)
+mkdir -p globbed
+cp snd/Door.WAV globbed/a.wav && cp snd/Door.WAV globbed/B.WAV && cp snd/Door.WAV globbed/c.wavx
+typed 'wav2cau globbed\*.wav' >/dev/null
+check "wav2cau *.wav converts each match, and only those" \
+  test "$(ls globbed | tr '\n' ' ')" = "B.WAV B.cau a.cau a.wav c.wavx "
+typed 'wav2cau "globbed\*.wav"' >/dev/null
+check "a quoted pattern is a name" grep -q 'globbed\\\*.wav' err.txt
+
+# The C runtime would read the final \" as a quote and take -q into the name.
+mkdir -p "My Sounds" && cp snd/Door.WAV "My Sounds/Door.wav"
+typed 'dir2caus "My Sounds\" -q' >/dev/null
+check "a quoted folder ending in a backslash is that folder" test -f "My Sounds/Door.cau"
+
+# Names outside any ANSI code page, through the wide API.
+cp snd/Door.WAV "снег.wav" && cp snd/Door.WAV "音.wav"
+pw wav2cau "снег.wav" "音.wav" >/dev/null
+check "Unicode names convert" test -f "снег.cau" -a -f "音.cau"
+mkdir -p uni && cp "снег.cau" "uni/снег.cau"
+pw pack uni u.tpa >/dev/null
+check "and pack under their names, in UTF-8" grep -q "INGAME SAMPLE: снег" uni/u_SampleIDs.txt
+
+# A path past 260 characters.
+long=$(printf 'd%.0s' $(seq 100))
+deep="L/$long/$long/$long"
+mkdir -p "$deep" && cp snd/Door.WAV "$deep/Door.wav"
+pw wav2cau "$(printf '%s' "$deep/Door.wav" | tr '/' '\\')" >/dev/null
+check "a path of ${#deep}+ characters converts" test -f "$deep/Door.cau"
+
+# One separator style in messages: the folder's own.
+mkdir -p sep && printf 'RIFF\x04\x00\x00\x00WAVE' >sep/odd.wav
+pw dir2caus sep >/dev/null
+check "messages join folder and name with a backslash" grep -q 'sep\\odd.wav' err.txt
+
 wine_wait
 [ "$failures" -eq 0 ]
