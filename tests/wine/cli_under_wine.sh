@@ -67,7 +67,7 @@ check "a quoted folder ending in a backslash is that folder" test -f "My Sounds/
 cp snd/Door.WAV "снег.wav" && cp snd/Door.WAV "音.wav"
 pw wav2cau "снег.wav" "音.wav" >/dev/null
 check "Unicode names convert" test -f "снег.cau" -a -f "音.cau"
-mkdir -p uni && cp "снег.cau" "uni/снег.cau"
+mkdir -p uni && cp "снег.cau" "音.cau" snd/a.cau uni/  # an archive takes three or more
 pw pack uni u.tpa >/dev/null
 check "and pack under their names, in UTF-8" grep -q "INGAME SAMPLE: снег" uni/u_SampleIDs.txt
 
