@@ -55,10 +55,10 @@ void sweepStaleTemporaries(const std::string& dir) {
     if (!swept.insert(dir).second) return;
     std::error_code ec;
     const auto cutoff = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
-    for (std::filesystem::directory_iterator it(dir.empty() ? "." : dir, ec), end; !ec && it != end;
-         it.increment(ec)) {
+    for (std::filesystem::directory_iterator it(fsPath(dir.empty() ? "." : dir), ec), end;
+         !ec && it != end; it.increment(ec)) {
         std::error_code e;
-        if (!isOurTemporary(it->path().filename().string()) || !it->is_regular_file(e)) continue;
+        if (!isOurTemporary(fsPathText(it->path().filename())) || !it->is_regular_file(e)) continue;
         if (auto t = it->last_write_time(e); !e && t < cutoff)
             std::filesystem::remove(it->path(), e);
     }
