@@ -475,8 +475,12 @@ TEST(BoundedCost, HostileShapesStayWithinMemoryAndTime) {
         Cost cost = measured(tmp.path, c.args);
         std::string what = c.args[0] + " " + c.args[1];
         EXPECT_EQ(cost.code, c.code) << what << "\n" << cost.out.substr(0, 2000);
+        // The sanitizers' own memory and slowness swamp the figures; there
+        // the shapes are run for what the sanitizers find.
+#if !defined(__SANITIZE_ADDRESS__)
         EXPECT_LT(cost.peakKiB, c.peakMiB * 1024) << what;
         EXPECT_LT(cost.seconds, 5.0) << what;
+#endif
         EXPECT_LT(cost.out.size(), 200'000u) << what;
         EXPECT_TRUE(contains(cost.out, c.shown)) << what << "\n" << cost.out.substr(0, 2000);
         EXPECT_FALSE(contains(cost.out, c.notShown)) << what;
