@@ -23,7 +23,9 @@ struct Scratch {
 
 int runAdd(const AddOptions& opt, const Console& console) {
     std::string caption;
-    if (!captionFromOptions(opt.caption, opt.captionFile, console, caption)) return kExitFailed;
+    pw::CaptionTiming timing;
+    if (int code = loadCaption(opt.captions, "add", console, caption, timing); code != kExitOk)
+        return code;
     pw::EditableArchive a;
     if (!openArchiveForEdit(opt.archive, console, a)) return kExitFailed;
 
@@ -42,8 +44,9 @@ int runAdd(const AddOptions& opt, const Console& console) {
         if (wav) {
             cau = pw::temporaryPathBeside(opt.archive);
             scratch.paths.push_back(cau);
-            pw::ConvertResult r = convertWav(
-                file, cau, caption, convertOptions(opt.adpcm, opt.exact, opt.mono), console);
+            pw::ConvertResult r =
+                convertWav(file, cau, caption, convertOptions(opt.adpcm, opt.exact, opt.mono),
+                           timing, console);
             if (!r.written()) {
                 reportNotConverted(console, file, r);
                 console.error("add: " + opt.archive + " is unchanged");

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cmd_wav2cau.h"
 #include "console.h"
 
 namespace pwcli {
@@ -14,8 +15,7 @@ struct AddOptions {
     std::vector<std::string> files;
     bool replace = false;
     // For WAV files, as wav2cau takes them.
-    std::string caption;
-    std::string captionFile;
+    CaptionOptions captions;
     bool adpcm = false;
     bool exact = false;
     bool mono = false;

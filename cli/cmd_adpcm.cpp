@@ -1,9 +1,9 @@
-
 #include "cmd_adpcm.h"
 
 #include <functional>
 
 #include "adpcm_convert.h"
+#include "std_files.h"
 
 namespace pwcli {
 
@@ -13,7 +13,15 @@ int runAdpcm(const AdpcmOptions& opt, const Console& console) {
         Progress progress(console, "encoding");
         pw::ImaWavOptions options{!opt.exact, opt.mono, {}};
         options.progress = std::ref(progress);
-        r = pw::convertWavToImaWav(opt.wav, opt.out, options);
+        if (isStdName(opt.out)) {
+            pw::Status sent = writeThroughStdout([&](const std::string& temp) {
+                r = pw::convertWavToImaWav(opt.wav, temp, options);
+                return r.status;
+            });
+            if (r.status.ok()) r.status = sent;
+        } else {
+            r = pw::convertWavToImaWav(opt.wav, opt.out, options);
+        }
     }
     if (!r.status.ok()) {
         console.error(opt.wav + ": not encoded: " + r.status.error +
@@ -23,9 +31,11 @@ int runAdpcm(const AdpcmOptions& opt, const Console& console) {
     if (!r.changes.empty())
         console.note(opt.wav + ": " + r.changes +
                      (r.clipped ? ", " + std::to_string(r.clipped) + " samples clipped" : ""));
-    console.result(opt.wav + " -> " + opt.out + " (" + std::to_string(r.plan.frames) + " frames, " +
-                   std::to_string(r.plan.blocks) + " blocks of " +
-                   std::to_string(r.plan.blockAlign) + " bytes)");
+    // With -o - the result line would mix into the sound's bytes.
+    if (!isStdName(opt.out))
+        console.result(opt.wav + " -> " + opt.out + " (" + std::to_string(r.plan.frames) +
+                       " frames, " + std::to_string(r.plan.blocks) + " blocks of " +
+                       std::to_string(r.plan.blockAlign) + " bytes)");
     return kExitOk;
 }
 

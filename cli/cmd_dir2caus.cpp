@@ -32,8 +32,8 @@ int runDir2Caus(const Dir2CausOptions& opt, const Console& console) {
     for (const pw::DirFileResult& f : summary.files)
         if (f.result.written()) reportChanges(console, dir + f.name, f.result);
     for (const pw::DirFileResult& f : summary.files)
-        if (f.result.written() && f.result.changes.empty())
-            for (const std::string& w : pw::playabilityWarnings(f.result.probe))
+        if (f.result.written())
+            for (const std::string& w : pw::convertedWarnings(f.result))
                 console.warning(dir + f.name + ": " + w);
     console.result(std::to_string(summary.converted()) + " converted, " +
                    std::to_string(summary.skipped()) + " skipped, " +

@@ -176,6 +176,11 @@ int runExtract(const ExtractOptions& opt, const Console& console) {
             name = other;
         }
         const std::string target = dir + name + extension;
+        if (pw::sameFile(target, opt.archive)) {
+            console.error(target + ": is the archive itself; not written");
+            ++failed;
+            continue;
+        }
         if (!opt.force && std::filesystem::exists(pw::fsPath(target), ec)) {
             console.error(target + ": exists, kept (--force replaces it)");
             ++kept;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "caption_text.h"
 #include "cau_reader.h"
 #include "convert.h"
 #include "json.h"
@@ -42,6 +43,30 @@ const char* kindName(pw::WavKind k) {
     return "unsupported";
 }
 
+double fifthsToSeconds(uint64_t fifths) {
+    return static_cast<double>(fifths) / pw::kFifthsPerSecond;
+}
+
+// Lines the game shows garbled or crashes on, and captions that go on after
+// the sound has ended.
+void captionWarnings(const std::string& path, const pw::CauInfo& info, const Console& console) {
+    uint64_t total = 0;
+    for (size_t i = 0; i < info.captions.size(); ++i) {
+        total += info.captions[i].tag;
+        const pw::CaptionLineCheck check = pw::checkCaptionLine(info.captions[i].text);
+        if (check.fault)
+            console.warning(path + ": caption line " + num(i + 1) + ", column " +
+                            num(check.fault->column) + ": " + check.fault->what);
+    }
+    const double sound = info.durationSeconds();
+    if (!info.captions.empty() && fifthsToSeconds(total) > sound + 1e-9) {
+        char line[128];
+        std::snprintf(line, sizeof line, "the captions last %.1f s, longer than the sound's %.3f s",
+                      fifthsToSeconds(total), sound);
+        console.warning(path + ": " + line);
+    }
+}
+
 int showCau(const std::string& path, pw::FileSource& src, bool json, const Console& console) {
     const pw::CauRead cau = pw::readCau(src);
     if (!cau.ok()) {
@@ -61,15 +86,22 @@ int showCau(const std::string& path, pw::FileSource& src, bool json, const Conso
             ", \"captionOffset\": " + num(h.captionOffset) +
             ", \"dataOffset\": " + num(cau.info.dataOffset) +
             ", \"duration\": " + jsonSeconds(cau.info.durationSeconds()) + ", \"captions\": [";
-        for (size_t i = 0; i < cau.info.captions.size(); ++i)
-            out += (i ? ", " : "") + std::string("{\"tag\": ") + num(cau.info.captions[i].tag) +
+        uint64_t start = 0;
+        for (size_t i = 0; i < cau.info.captions.size(); ++i) {
+            const uint32_t tag = cau.info.captions[i].tag;
+            out += (i ? ", " : "") + std::string("{\"tag\": ") + num(tag) +
                    ", \"seconds\": " + jsonSeconds(cau.info.captions[i].seconds()) +
+                   ", \"start\": " + jsonSeconds(fifthsToSeconds(start)) +
+                   ", \"end\": " + jsonSeconds(fifthsToSeconds(start + tag)) +
                    ", \"text\": " + jsonString(cau.info.captions[i].text) + "}";
+            start += tag;
+        }
         out += "], \"problems\": [";
         for (size_t i = 0; i < play.size(); ++i)
             out += (i ? ", " : "") + std::string("{\"code\": ") + jsonString(play[i].code) +
                    ", \"message\": " + jsonString(play[i].message) + "}";
         console.result(out + "]}");
+        captionWarnings(path, cau.info, console);
         return kExitOk;
     }
     console.result(path + ": CAU sound, " + pw::codecName(h.codec));
@@ -86,14 +118,19 @@ int showCau(const std::string& path, pw::FileSource& src, bool json, const Conso
     } else {
         console.result(field(
             "caption", num(cau.info.captions.size()) + " lines at offset " + num(h.captionOffset)));
+        // Each line shows once the one before it has ended.
+        uint64_t start = 0;
         for (const pw::CaptionLine& line : cau.info.captions) {
-            char shown[32];
-            std::snprintf(shown, sizeof shown, "    %5.1f s  ", line.seconds());
+            char shown[48];
+            std::snprintf(shown, sizeof shown, "    %6.1f - %6.1f s  ", fifthsToSeconds(start),
+                          fifthsToSeconds(start + line.tag));
             console.result(shown + pw::printable(line.text));
+            start += line.tag;
         }
     }
     for (const pw::Problem& p : play)
         console.warning(path + ": the game cannot play it: " + p.message);
+    captionWarnings(path, cau.info, console);
     return kExitOk;
 }
 
@@ -119,7 +156,7 @@ int showWav(const std::string& path, bool json, const Console& console) {
         action = plan.changes;
     }
     const std::vector<std::string> warnings =
-        converts && plan.changes.empty() ? pw::playabilityWarnings(p) : std::vector<std::string>{};
+        converts ? pw::convertedWarnings(plan) : std::vector<std::string>{};
     if (json) {
         std::string out =
             "{\"type\": \"wav\", \"kind\": " + jsonString(kindName(p.kind)) +

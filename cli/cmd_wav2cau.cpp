@@ -2,22 +2,83 @@
 
 #include <unordered_map>
 
-#include "convert.h"
+#include "caption_text.h"
 #include "file_io.h"
 #include "not_converted.h"
 #include "paths.h"
+#include "std_files.h"
 
 namespace pwcli {
 
-bool captionFromOptions(const std::string& caption, const std::string& captionFile,
-                        const Console& console, std::string& text) {
-    text = caption;
-    if (captionFile.empty()) return true;
-    if (pw::Status s = pw::readSmallFile(captionFile, pw::kMaxCaptionFileBytes, text); !s.ok()) {
-        console.error(s.error + " (the caption file)");
+namespace {
+// The text of --caption or --caption-file, decoded; `source` names it for
+// messages. False after a message.
+bool readCaptionText(const CaptionOptions& opt, const Console& console, std::string& text,
+                     std::string& source) {
+    text = opt.caption;
+    source = "--caption";
+    if (opt.captionFile.empty()) return true;
+    std::string bytes, error;
+    if (isStdName(opt.captionFile)) {
+        source = "stdin";
+        if (!readStdin(bytes, pw::kMaxCaptionFileBytes, error)) {
+            console.error(error + " (the caption file)");
+            return false;
+        }
+    } else {
+        source = opt.captionFile;
+        if (pw::Status s = pw::readSmallFile(opt.captionFile, pw::kMaxCaptionFileBytes, bytes);
+            !s.ok()) {
+            console.error(s.error + " (the caption file)");
+            return false;
+        }
+    }
+    if (!pw::decodeCaptionFile(bytes, text, error)) {
+        console.error(source + ": " + error + " (the caption file)");
         return false;
     }
     return true;
+}
+}  // namespace
+
+int loadCaption(const CaptionOptions& opt, const std::string& command, const Console& console,
+                std::string& caption, pw::CaptionTiming& timing) {
+    caption.clear();
+    timing = {};
+    std::string text, source;
+    if (!readCaptionText(opt, console, text, source)) return kExitFailed;
+    size_t lineCount = 0;
+    if (!text.empty()) {
+        pw::CaptionPrepared prepared = pw::prepareCaption(text, opt.ascii);
+        if (prepared.fault) {
+            const pw::CaptionFault& f = *prepared.fault;
+            console.error(source + ": line " + std::to_string(f.line) + ", column " +
+                          std::to_string(f.column) + ": " + f.what +
+                          (f.foldable ? "; --ascii replaces it" : "") + "; nothing written");
+            return kExitFailed;
+        }
+        caption = std::move(prepared.text);
+        lineCount = prepared.lineCount;
+    }
+    if ((opt.captionFit || !opt.captionTimes.empty()) && caption.empty()) {
+        console.error(command + ": --caption-times and --caption-fit need a caption");
+        return kExitUsage;
+    }
+    timing.fit = opt.captionFit;
+    if (!opt.captionTimes.empty()) {
+        std::string error;
+        if (!pw::parseCaptionTimes(opt.captionTimes, timing.fifths, error)) {
+            console.error(command + ": --caption-times: " + error);
+            return kExitUsage;
+        }
+        if (timing.fifths.size() != lineCount) {
+            console.error(command + ": --caption-times gives " +
+                          std::to_string(timing.fifths.size()) + " times for " +
+                          std::to_string(lineCount) + " caption lines");
+            return kExitUsage;
+        }
+    }
+    return kExitOk;
 }
 
 int runWav2Cau(const Wav2CauOptions& opt, const Console& console) {
@@ -27,7 +88,9 @@ int runWav2Cau(const Wav2CauOptions& opt, const Console& console) {
         return kExitUsage;
     }
     std::string caption;
-    if (!captionFromOptions(opt.caption, opt.captionFile, console, caption)) return kExitFailed;
+    pw::CaptionTiming timing;
+    if (int code = loadCaption(opt.captions, "wav2cau", console, caption, timing); code != kExitOk)
+        return code;
 
     int exitCode = kExitOk;
     // Outputs by their folded name: a second WAV for one CAU would overwrite
@@ -41,10 +104,21 @@ int runWav2Cau(const Wav2CauOptions& opt, const Console& console) {
             exitCode = kExitFailed;
             continue;
         }
-        pw::ConvertResult r = convertWav(wav, target, caption,
-                                         convertOptions(opt.adpcm, opt.exact, opt.mono), console);
+        const pw::ConvertOptions options = convertOptions(opt.adpcm, opt.exact, opt.mono);
+        pw::ConvertResult r;
+        if (isStdName(target)) {
+            pw::Status sent = writeThroughStdout([&](const std::string& temp) {
+                r = convertWav(wav, temp, caption, options, timing, console);
+                return r.written() || !r.status.ok() ? r.status
+                                                     : pw::Status::failure("not converted");
+            });
+            if (r.written() && !sent.ok()) r.status = sent;
+        } else {
+            r = convertWav(wav, target, caption, options, timing, console);
+        }
         if (r.written()) {
-            console.result(wav + " -> " + target);
+            // With -o - the result line would mix into the sound's bytes.
+            if (!isStdName(target)) console.result(wav + " -> " + target);
             reportConverted(console, wav, r);
         } else {
             reportNotConverted(console, wav, r);

@@ -6,23 +6,35 @@
 #include <vector>
 
 #include "console.h"
+#include "convert.h"
 
 namespace pwcli {
 
+// The caption options of every command that converts, declared on it by
+// addCaptionOptions in commands.cpp.
+struct CaptionOptions {
+    std::string caption;
+    std::string captionFile;   // "-" reads stdin
+    bool ascii = false;        // map typographic characters to ASCII
+    std::string captionTimes;  // "T1,T2,..." in seconds
+    bool captionFit = false;   // spread the lines over the sound
+};
+
+// The caption as it will be stored (normalised, every line one the game can
+// show) and its timing. Otherwise, after a message, kExitFailed for text that
+// cannot be read or shown (naming the file, line, column and character) or
+// kExitUsage for timing options that do not fit; `command` starts those.
+int loadCaption(const CaptionOptions& opt, const std::string& command, const Console& console,
+                std::string& caption, pw::CaptionTiming& timing);
+
 struct Wav2CauOptions {
     std::vector<std::string> wavs;
-    std::string caption;
-    std::string captionFile;
-    std::string out;
+    CaptionOptions captions;
+    std::string out;  // "-" writes stdout
     bool adpcm = false;
     bool exact = false;  // refuse files the game cannot play as they stand
     bool mono = false;
 };
 int runWav2Cau(const Wav2CauOptions& opt, const Console& console);
-
-// The caption text of --caption TEXT or --caption-file FILE, for every
-// command that converts; false after a message when FILE cannot be read.
-bool captionFromOptions(const std::string& caption, const std::string& captionFile,
-                        const Console& console, std::string& text);
 
 }  // namespace pwcli

@@ -34,6 +34,35 @@ constexpr const char* kGameReadyHelp =
     "mixed to stereo (centre and surrounds at -3 dB, LFE dropped), and the sample\n"
     "rate is kept. --mono mixes down to one channel; --exact refuses instead.\n";
 
+// The caption rules, for every command that takes a caption.
+constexpr const char* kCaptionHelp =
+    "The game shows only printable ASCII (codes 32 to 126) and at most 255\n"
+    "characters a line; other text is refused with its line and column, or with\n"
+    "--ascii, curly quotes, dashes, the ellipsis and accented letters become their\n"
+    "ASCII forms and tabs spaces. A caption file may be UTF-8 (with or without a\n"
+    "byte-order mark) or UTF-16 with one; its final line break is dropped.\n"
+    "Lines are shown one after another: the first for 2.0 s, each next for 2.8 s,\n"
+    "unless --caption-times or --caption-fit says otherwise.\n";
+
+void addCaptionOptions(CLI::App* cmd, CaptionOptions& opt) {
+    auto* caption = cmd->add_option("--caption", opt.caption,
+                                    "Caption text; line breaks may be CR LF, CR or LF");
+    auto* captionFile = cmd->add_option("--caption-file", opt.captionFile,
+                                        "Read the caption text from FILE (- reads stdin)")
+                            ->type_name("FILE");
+    caption->excludes(captionFile);
+    cmd->add_flag("--ascii", opt.ascii,
+                  "Replace typographic characters with ASCII and tabs with spaces");
+    auto* times = cmd->add_option("--caption-times", opt.captionTimes,
+                                  "Seconds each caption line is shown, one per line (stored\n"
+                                  "in fifths of a second, rounded)")
+                      ->type_name("T1,T2,...");
+    auto* fit = cmd->add_flag("--caption-fit", opt.captionFit,
+                              "Spread the lines over the sound's length by their\n"
+                              "characters, at least 1 s each");
+    times->excludes(fit);
+}
+
 void addReadyFlags(CLI::App* cmd, bool& exact, bool& mono) {
     auto* exactFlag =
         cmd->add_flag("--exact", exact, "Refuse every file the game cannot play as it stands");
@@ -47,22 +76,20 @@ void setupWav2Cau(CLI::App& app, const Console& console, int& exitCode) {
     cmd->footer(
         "door.wav becomes door.cau; an existing CAU file of that name is replaced.\n"
         "A caption is stored in the CAU file as lines of text, one per line break.\n" +
-        std::string(kGameReadyHelp) +
+        std::string(kCaptionHelp) + std::string(kGameReadyHelp) +
         "With --adpcm, the sound is stored as IMA ADPCM in the game's block size, a\n"
         "quarter of the size; IMA ADPCM the game takes is copied as it is.\n\n"
         "  packwright wav2cau door.wav\n"
         "  packwright wav2cau door.wav --caption-file door.txt -o mod/door1.cau\n"
+        "  packwright wav2cau door.wav --caption $'Who?\\nMe.' --caption-times 1.5,3\n"
+        "  packwright wav2cau door.wav --caption-file - --ascii < door.txt\n"
         "  packwright wav2cau *.wav\n"
         "  packwright wav2cau --adpcm door.wav\n"
         "  packwright wav2cau --mono --adpcm music51.wav");
     cmd->add_option("WAV", opt->wavs, "WAV files to convert")->required();
-    auto* caption = cmd->add_option("--caption", opt->caption,
-                                    "Caption text; line breaks may be CR LF, CR or LF");
-    auto* captionFile =
-        cmd->add_option("--caption-file", opt->captionFile, "Read the caption text from FILE")
-            ->type_name("FILE");
-    caption->excludes(captionFile);
-    cmd->add_option("-o,--output", opt->out, "Write the CAU file here (one WAV only)")
+    addCaptionOptions(cmd, opt->captions);
+    cmd->add_option("-o,--output", opt->out,
+                    "Write the CAU file here (one WAV only; - writes stdout)")
         ->type_name("OUT");
     cmd->add_flag("--adpcm", opt->adpcm, "Store the sound as IMA ADPCM, a quarter of the size");
     addReadyFlags(cmd, opt->exact, opt->mono);
@@ -106,7 +133,7 @@ void setupAdpcm(CLI::App& app, const Console& console, int& exitCode) {
         "  packwright adpcm door.wav -o door-ima.wav && packwright wav2cau door-ima.wav");
     cmd->add_option("WAV", opt->wav, "WAV file to encode")->required();
     addReadyFlags(cmd, opt->exact, opt->mono);
-    cmd->add_option("-o,--output", opt->out, "Write the IMA ADPCM WAV file here")
+    cmd->add_option("-o,--output", opt->out, "Write the IMA ADPCM WAV file here (- writes stdout)")
         ->type_name("OUT")
         ->required();
     cmd->callback([opt, &console, &exitCode] { exitCode = runAdpcm(*opt, console); });
@@ -148,8 +175,8 @@ void setupAdd(CLI::App& app, const Console& console, int& exitCode) {
     CLI::App* cmd = app.add_subcommand("add", "Add or replace sounds in a TPA archive");
     cmd->footer(
         "Each FILE is a CAU file (NAME.cau) or a WAV file (NAME.wav), converted as\n"
-        "wav2cau converts it, with the same --caption, --caption-file, --adpcm, --exact\n"
-        "and --mono.\n" +
+        "wav2cau converts it, with the same caption options, --adpcm, --exact and\n"
+        "--mono.\n" +
         std::string(kGameReadyHelp) +
         "NAME is its sample name; 0x and eight hex digits is that id. A sound whose id\n"
         "is in the archive already is replaced in its place only with --replace;\n"
@@ -162,12 +189,7 @@ void setupAdd(CLI::App& app, const Console& console, int& exitCode) {
     cmd->add_option("ARCHIVE", opt->archive, "TPA archive")->required();
     cmd->add_option("FILE", opt->files, "CAU or WAV files")->required();
     cmd->add_flag("--replace", opt->replace, "Replace sounds whose id is already there");
-    auto* caption = cmd->add_option("--caption", opt->caption,
-                                    "Caption for WAV files; line breaks may be CR LF, CR or LF");
-    auto* captionFile =
-        cmd->add_option("--caption-file", opt->captionFile, "Read the caption text from FILE")
-            ->type_name("FILE");
-    caption->excludes(captionFile);
+    addCaptionOptions(cmd, opt->captions);
     cmd->add_flag("--adpcm", opt->adpcm, "Store WAV sounds as IMA ADPCM, a quarter of the size");
     addReadyFlags(cmd, opt->exact, opt->mono);
     cmd->callback([opt, &console, &exitCode] { exitCode = runAdd(*opt, console); });
@@ -292,11 +314,12 @@ void setupCau2Wav(CLI::App& app, const Console& console, int& exitCode) {
         "its fact chunk. The sample data are copied unchanged, so wav2cau of the result\n"
         "gives back the same CAU data (captions are not carried over).\n"
         "door.cau becomes door.wav beside it; an existing file there is kept unless\n"
-        "--force. A file named with -o is replaced.\n\n"
+        "--force. A file named with -o is replaced, unless it is the CAU file itself.\n\n"
         "  packwright cau2wav door.cau\n"
         "  packwright cau2wav door.cau -o /tmp/listen.wav");
     cmd->add_option("CAU", opt->cau, "CAU sound")->required();
-    cmd->add_option("-o,--output", opt->out, "Write the WAV file here")->type_name("OUT");
+    cmd->add_option("-o,--output", opt->out, "Write the WAV file here (- writes stdout)")
+        ->type_name("OUT");
     cmd->add_flag("--force", opt->force, "Replace an existing WAV beside the CAU file");
     cmd->callback([opt, &console, &exitCode] { exitCode = runCau2Wav(*opt, console); });
 }

@@ -39,17 +39,15 @@ pw::ConvertOptions convertOptions(bool adpcm, bool exact, bool mono) {
 
 pw::ConvertResult convertWav(const std::string& wav, const std::string& target,
                              const std::string& caption, pw::ConvertOptions options,
-                             const Console& console) {
+                             const pw::CaptionTiming& timing, const Console& console) {
     Progress progress(console, "encoding");
     if (options.adpcm) options.encodeProgress = std::ref(progress);
-    return pw::convertWavToCau(wav, target, caption, options);
+    return pw::convertWavToCau(wav, target, caption, options, timing);
 }
 
 void reportConverted(const Console& console, const std::string& name, const pw::ConvertResult& r) {
     reportChanges(console, name, r);
-    if (r.changes.empty())
-        for (const std::string& w : pw::playabilityWarnings(r.probe))
-            console.warning(name + ": " + w);
+    for (const std::string& w : pw::convertedWarnings(r)) console.warning(name + ": " + w);
 }
 
 }  // namespace pwcli

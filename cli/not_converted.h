@@ -23,10 +23,10 @@ pw::ConvertOptions convertOptions(bool adpcm, bool exact, bool mono);
 // while it encodes IMA ADPCM. Reports nothing else.
 pw::ConvertResult convertWav(const std::string& wav, const std::string& target,
                              const std::string& caption, pw::ConvertOptions options,
-                             const Console& console);
+                             const pw::CaptionTiming& timing, const Console& console);
 
 // On stderr for a converted WAV: what was changed, or, for one copied as it
-// is, what the game will make of it.
+// is, what the game will make of it; and a rate or length it plays silent.
 void reportConverted(const Console& console, const std::string& name, const pw::ConvertResult& r);
 
 }  // namespace pwcli

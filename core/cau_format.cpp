@@ -15,13 +15,9 @@
 #include <algorithm>
 
 #include "bytes.h"
+#include "caption_text.h"
 
 namespace pw {
-
-namespace {
-constexpr uint32_t kFirstLineTag = 10;
-constexpr uint32_t kNextLineTag = 14;
-}  // namespace
 
 CauHeader makeCauHeader(const WavProbe& probe) {
     CauHeader h;
@@ -89,7 +85,8 @@ CaptionLayout captionedHeaderSize(std::string_view text) {
     return layout;
 }
 
-std::vector<uint8_t> encodeCaptionBlock(std::string_view text, const CaptionLayout& layout) {
+std::vector<uint8_t> encodeCaptionBlock(std::string_view text, const CaptionLayout& layout,
+                                        std::span<const uint32_t> fifths) {
     std::vector<uint8_t> out;
     out.reserve(layout.headerSize - kCauHeaderSize);
     auto putU32 = [&out](uint32_t v) {
@@ -99,12 +96,16 @@ std::vector<uint8_t> encodeCaptionBlock(std::string_view text, const CaptionLayo
     };
     putU32(layout.headerSize - 40);
     putU32(layout.lineCount);
-    putU32(kFirstLineTag);
+    auto lineTime = [&fifths](size_t i) {
+        return i < fifths.size() ? fifths[i] : defaultCaptionFifths(i);
+    };
+    size_t line = 0;
+    putU32(lineTime(line));
     for (char ch : text) {
         uint8_t c = static_cast<uint8_t>(ch);
         if (c == '\n') {
             out.push_back(0);  // terminator of the line that ends here
-            putU32(kNextLineTag);
+            putU32(lineTime(++line));
         } else if (c != '\r' && c != 0) {
             out.push_back(c);
         }

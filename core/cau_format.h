@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -102,7 +103,9 @@ struct CaptionLayout {
 // Counts over normalised text of at least one byte.
 CaptionLayout captionedHeaderSize(std::string_view text);
 
-// The bytes from offset 36 up to H for normalised text.
-std::vector<uint8_t> encodeCaptionBlock(std::string_view text, const CaptionLayout& layout);
+// The bytes from offset 36 up to H for normalised text. Line i is shown for
+// fifths[i] fifths of a second; without times, the defaults of caption_text.h.
+std::vector<uint8_t> encodeCaptionBlock(std::string_view text, const CaptionLayout& layout,
+                                        std::span<const uint32_t> fifths = {});
 
 }  // namespace pw

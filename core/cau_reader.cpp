@@ -211,6 +211,19 @@ Problems cauPlayProblems(const CauHeaderBytes& raw) {
     if (h.bitsPerSample != 8 && h.bitsPerSample != 16)
         out.push_back(
             {"bad-bits", num(h.bitsPerSample) + " bits per sample; the game plays 8 or 16"});
+    for (Problem& p : silentSoundProblems(h.sampleRate, h.sampleCount)) out.push_back(std::move(p));
+    return out;
+}
+
+Problems silentSoundProblems(uint32_t sampleRate, uint32_t decodedBytes) {
+    Problems out;
+    if (sampleRate < kMinPlayRate || sampleRate > kMaxPlayRate)
+        out.push_back({"bad-rate", num(sampleRate) + " Hz; the game plays " + num(kMinPlayRate) +
+                                       " to " + num(kMaxPlayRate) + " Hz, so it stays silent"});
+    if (decodedBytes < kMinPlayBytes)
+        out.push_back({"short-sound", num(decodedBytes) + (decodedBytes == 1 ? " byte" : " bytes") +
+                                          " of sound; the game plays no sound under " +
+                                          num(kMinPlayBytes) + " bytes, so it stays silent"});
     return out;
 }
 

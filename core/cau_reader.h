@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "byte_source.h"
+#include "caption_text.h"
 #include "cau_format.h"
 #include "problem.h"
 
@@ -15,7 +16,7 @@ namespace pw {
 struct CaptionLine {
     uint32_t tag = 0;  // display time in fifths of a second
     std::string text;
-    double seconds() const { return tag / 5.0; }
+    double seconds() const { return static_cast<double>(tag) / kFifthsPerSecond; }
 };
 
 struct CaptionParse {
@@ -60,8 +61,15 @@ CauRead readCau(ByteSource& src);
 CauRead readCau(const CauHeaderBytes& header, ByteSource& src, bool keepCaptions = true);
 
 // What keeps the game from playing a sound that reads well: the codec, the
-// channels and the bits per sample.
+// channels, the bits per sample, the rate and the length.
 Problems cauPlayProblems(const CauHeaderBytes& header);
+
+// The sound device plays no buffer under 4 bytes and no rate outside 100 to
+// 100,000 Hz: such a sound stays silent. `decodedBytes` is the sampleCount.
+constexpr uint32_t kMinPlayRate = 100;
+constexpr uint32_t kMaxPlayRate = 100000;
+constexpr uint32_t kMinPlayBytes = 4;
+Problems silentSoundProblems(uint32_t sampleRate, uint32_t decodedBytes);
 
 // "pcm", "ima-adpcm", or "codec N".
 std::string codecName(uint8_t codec);

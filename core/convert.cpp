@@ -1,10 +1,12 @@
 #include "convert.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 #include "adpcm_convert.h"
 #include "byte_source.h"
+#include "caption_text.h"
 #include "cau_format.h"
 #include "file_io.h"
 #include "game_ready.h"
@@ -14,9 +16,6 @@
 namespace pw {
 
 namespace {
-// Keeps the caption block far below the u32 fields that describe it.
-constexpr size_t kMaxCaptionBytes = 16u << 20;
-
 bool convertible(WavKind k) { return k == WavKind::Pcm || k == WavKind::ImaAdpcm; }
 
 struct ConversionPlan {
@@ -84,18 +83,35 @@ bool planConversion(FileSource& source, const std::string& wavPath, const Conver
     return true;
 }
 
+CauHeader plannedHeader(const ConversionPlan& plan, const WavProbe& probe) {
+    return !plan.asIs    ? readyCauHeader(plan.ready)
+           : plan.encode ? makeImaCauHeader(plan.adpcm)
+                         : makeCauHeader(probe);
+}
+
+// The lines of normalised text, by length, over the sound's playing time.
+std::vector<uint32_t> fitCaptionTimesToSound(std::string_view text, const CauHeader& header) {
+    std::vector<size_t> lengths;
+    size_t start = 0;
+    for (size_t end; (end = text.find("\r\n", start)) != std::string_view::npos; start = end + 2)
+        lengths.push_back(end - start);
+    lengths.push_back(text.size() - start);
+    const double fifths = std::round(durationSeconds(header) * kFifthsPerSecond);
+    return fitCaptionTimes(lengths, static_cast<uint64_t>(fifths));
+}
 }  // namespace
 
 ConvertResult previewConversion(const std::string& wavPath, const ConvertOptions& options) {
     ConvertResult r;
     FileSource source;
     ConversionPlan plan;
-    planConversion(source, wavPath, options, r, plan);
+    if (planConversion(source, wavPath, options, r, plan)) r.header = plannedHeader(plan, r.probe);
     return r;
 }
 
 ConvertResult convertWavToCau(const std::string& wavPath, const std::string& cauPath,
-                              std::string_view caption, const ConvertOptions& options) {
+                              std::string_view caption, const ConvertOptions& options,
+                              const CaptionTiming& timing) {
     ConvertResult r;
     // One open serves the probe and the copy.
     FileSource source;
@@ -105,9 +121,7 @@ ConvertResult convertWavToCau(const std::string& wavPath, const std::string& cau
     const AdpcmPlan& adpcm = plan.adpcm;
     const ReadyPlan& ready = plan.ready;
 
-    CauHeader header = !asIs    ? readyCauHeader(ready)
-                       : encode ? makeImaCauHeader(adpcm)
-                                : makeCauHeader(r.probe);
+    CauHeader header = plannedHeader(plan, r.probe);
     std::vector<uint8_t> captionBlock;
     if (!caption.empty()) {
         std::string text = normalizeCaption(caption);
@@ -119,8 +133,17 @@ ConvertResult convertWavToCau(const std::string& wavPath, const std::string& cau
             CaptionLayout layout = captionedHeaderSize(text);
             header.headerSize = layout.headerSize;
             header.captionOffset = kCauHeaderSize;
-            captionBlock = encodeCaptionBlock(text, layout);
+            std::vector<uint32_t> fifths = timing.fifths;
+            if (timing.fit) fifths = fitCaptionTimesToSound(text, header);
+            captionBlock = encodeCaptionBlock(text, layout, fifths);
         }
+    }
+
+    // The atomic rename would put the CAU file in the WAV's place.
+    if (sameFile(wavPath, cauPath)) {
+        r.status = Status::failure("the output " + cauPath +
+                                   " is the input itself; nothing written (name another output)");
+        return r;
     }
 
     InFile& wav = source.file();
@@ -141,6 +164,7 @@ ConvertResult convertWavToCau(const std::string& wavPath, const std::string& cau
         if (r.status = copyBytes(wav, cau, r.probe.dataSize, buffer); !r.status.ok()) return r;
     }
     r.status = cau.commit();
+    r.header = header;
     return r;
 }
 

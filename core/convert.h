@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cau_format.h"
 #include "progress.h"
 #include "status.h"
 #include "wav_probe.h"
@@ -26,6 +28,8 @@ struct ConvertResult {
     // as it is.
     std::string changes;
     uint64_t clipped = 0;  // samples beyond full scale, cut to it
+    // The CAU header written (or, from previewConversion, that would be).
+    CauHeader header;
 
     bool written() const {
         return status.ok() && (kind == WavKind::Pcm || kind == WavKind::ImaAdpcm);
@@ -55,11 +59,20 @@ struct ConvertOptions {
     ProgressFn encodeProgress{};
 };
 
+struct CaptionTiming {
+    // Each line's display time in fifths of a second; lines past the end keep
+    // the default times.
+    std::vector<uint32_t> fifths;
+    // Spread the lines over the sound's length instead.
+    bool fit = false;
+};
+
 // Converts `wavPath` into `cauPath`, captioned when `caption` is not empty
 // (line breaks are normalised first). The CAU file appears only when complete;
 // a rejected or unreadable WAV leaves any existing file of that name alone.
 ConvertResult convertWavToCau(const std::string& wavPath, const std::string& cauPath,
-                              std::string_view caption = {}, const ConvertOptions& options = {});
+                              std::string_view caption = {}, const ConvertOptions& options = {},
+                              const CaptionTiming& timing = {});
 
 // What convertWavToCau would do with the file, without writing anything:
 // written() says whether it would convert, `changes` or the refusal how.

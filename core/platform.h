@@ -25,6 +25,11 @@ void removeFile(const std::string& path);
 // Moves `from` over `to`, replacing any file there in one step.
 Status replaceFile(const std::string& from, const std::string& to);
 
+// True when both paths name one existing file: the same device and inode, or
+// on Windows the same volume and file id. So a hard link, another spelling of
+// the path or a different case on a case-blind disk all count.
+bool sameFile(const std::string& a, const std::string& b);
+
 // Full path of the running executable, or "" when the system will not say.
 std::string executablePath();
 

@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "cau_reader.h"
 #include "placeholder.h"
 #include "sample_names.h"
 
@@ -18,6 +19,15 @@ std::vector<std::string> playabilityWarnings(const WavProbe& p) {
     if (p.fmtChunkSize == 16 && p.formatTag != 1)
         out.push_back("format tag " + std::to_string(p.formatTag) +
                       " is not PCM (1); the game plays the data as PCM");
+    return out;
+}
+
+std::vector<std::string> convertedWarnings(const ConvertResult& r) {
+    // A file made game-ready has none of the probe's faults left.
+    std::vector<std::string> out =
+        r.changes.empty() ? playabilityWarnings(r.probe) : std::vector<std::string>{};
+    for (const Problem& silent : silentSoundProblems(r.header.sampleRate, r.header.sampleCount))
+        out.push_back(silent.message);
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "convert.h"
 #include "sample_id.h"
 #include "wav_probe.h"
 
@@ -13,6 +14,10 @@ namespace pw {
 // For a WAV that converts (Pcm or ImaAdpcm): channels other than 1 or 2, bits
 // other than 8 or 16, or a 16-byte format chunk whose tag is not PCM.
 std::vector<std::string> playabilityWarnings(const WavProbe& probe);
+
+// For a conversion done (or previewed): the probe's warnings when the file was
+// copied as it is, and a rate or length the game plays silent.
+std::vector<std::string> convertedWarnings(const ConvertResult& result);
 
 struct SampleIdClash {
     std::string first, second;  // file names as given

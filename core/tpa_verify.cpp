@@ -86,7 +86,7 @@ private:
 };
 }  // namespace
 
-Problems verifyArchive(ByteSource& src) {
+Problems verifyArchive(ByteSource& src, std::string_view listingText) {
     ProblemLog log;
     SoundCheck sounds(src, log);
     // (id << 32 | entry) for every entry: 8 bytes each, sorted afterwards.
@@ -121,6 +121,15 @@ Problems verifyArchive(ByteSource& src) {
             ++k;
         }
     }
+    forEachSampleName(listingText, [&](std::string_view name) {
+        const SampleId id = sampleIdOfName(name);  // an id name stands for its id
+        const auto at = std::lower_bound(ids.begin(), ids.end(), uint64_t{id} << 32);
+        if (at == ids.end() || *at >> 32 != id)
+            log.add("unmatched-name", [&] {
+                return "listed name \"" + std::string(name) + "\" (sample id " + hexId(id) +
+                       ") is in no entry";
+            });
+    });
     if (src.failed())
         log.add(
             "read-failed", [] { return "reading the archive failed"; }, true);

@@ -2,6 +2,8 @@
 // entry's sound, as the game needs it to play.
 #pragma once
 
+#include <string_view>
+
 #include "byte_source.h"
 #include "problem.h"
 #include "tpa_reader.h"
@@ -9,7 +11,8 @@
 namespace pw {
 
 // Every problem found, in the order of the archive; empty for a sound archive.
-// Reads only; the source is not changed.
-Problems verifyArchive(ByteSource& src);
+// Reads only; the source is not changed. With the text of its listing, names
+// listed that hash to no entry are problems too: the game would not find them.
+Problems verifyArchive(ByteSource& src, std::string_view listingText = {});
 
 }  // namespace pw

@@ -281,8 +281,8 @@ assert [e['duration'] for e in d['entries']] == [1.0, 0.009, 0.005, 0.093], d['e
     ASSERT_EQ(r.code, 0) << r.err;
     expectJson(tmp, r.out, R"(
 assert d['type'] == 'cau' and d['codec'] == 'pcm' and d['channels'] == 2
-assert d['captions'] == [{'tag': 10, 'seconds': 2.0, 'text': "Who's there?"},
-                         {'tag': 14, 'seconds': 2.8, 'text': 'Hello'}], d['captions']
+assert d['captions'] == [{'tag': 10, 'seconds': 2.0, 'start': 0.0, 'end': 2.0, 'text': "Who's there?"},
+                         {'tag': 14, 'seconds': 2.8, 'start': 2.0, 'end': 4.8, 'text': 'Hello'}], d['captions']
 assert d['dataOffset'] == d['headerSize'] and d['dataSize'] == 400 and d['problems'] == []
 )");
 
@@ -352,7 +352,9 @@ TEST(CliRead, InfoAndHash) {
     RunResult r = packwright(tmp, "info voice.cau");
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(contains(r.out, "voice.cau: CAU sound, pcm\n")) << r.out;
-    EXPECT_TRUE(contains(r.out, "      2.0 s  Who's there?\n      2.8 s  Hello\n")) << r.out;
+    EXPECT_TRUE(
+        contains(r.out, "       0.0 -    2.0 s  Who's there?\n       2.0 -    4.8 s  Hello\n"))
+        << r.out;
 
     Bytes odd = fx::pcmWav(fx::pattern(4));
     odd[16] = 18;

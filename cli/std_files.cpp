@@ -1,0 +1,81 @@
+#include "std_files.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "file_io.h"
+#include "platform.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#ifdef _WIN32
+#include <process.h>
+#define PW_GETPID _getpid
+#else
+#include <unistd.h>
+#define PW_GETPID getpid
+#endif
+
+namespace pwcli {
+
+namespace {
+void binaryMode(std::FILE* f) {
+#ifdef _WIN32
+    _setmode(_fileno(f), _O_BINARY);
+#else
+    (void)f;
+#endif
+}
+}  // namespace
+
+bool readStdin(std::string& out, size_t cap, std::string& error) {
+    binaryMode(stdin);
+    out.clear();
+    char buf[1 << 16];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, stdin)) > 0) {
+        if (out.size() + n > cap) {
+            error = "stdin: more than " + std::to_string(cap) + " bytes";
+            return false;
+        }
+        out.append(buf, n);
+    }
+    if (std::ferror(stdin)) {
+        error = "stdin: read failed";
+        return false;
+    }
+    return true;
+}
+
+pw::Status writeThroughStdout(const std::function<pw::Status(const std::string&)>& write) {
+    std::error_code ec;
+    std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
+    if (ec) dir = ".";
+    const std::string temp =
+        pw::fsPathText(dir / ("packwright-stdout-" + std::to_string(PW_GETPID()) + ".tmp"));
+    pw::Status s = write(temp);
+    if (!s.ok()) {
+        pw::removeFile(temp);
+        return s;
+    }
+    pw::InFile in;
+    if (s = in.open(temp); !s.ok()) return s;
+    binaryMode(stdout);
+    std::vector<char> buf(pw::kCopyBufferSize);
+    bool failed = false;
+    for (size_t n; (n = in.read(buf.data(), buf.size())) > 0;)
+        if (std::fwrite(buf.data(), 1, n, stdout) != n) {
+            failed = true;
+            break;
+        }
+    failed = std::fflush(stdout) != 0 || failed || in.failed();
+    in.close();
+    pw::removeFile(temp);
+    return failed ? pw::Status::failure("stdout: write failed") : pw::Status::success();
+}
+
+}  // namespace pwcli

@@ -1,0 +1,22 @@
+// "-" as a file name: stdin for a caption file, stdout for the one output of
+// wav2cau, cau2wav and adpcm. Both in binary mode, so Windows changes no byte.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+#include "status.h"
+
+namespace pwcli {
+
+inline bool isStdName(const std::string& path) { return path == "-"; }
+
+// Reads all of stdin, at most `cap` bytes; false with a reason otherwise.
+bool readStdin(std::string& out, size_t cap, std::string& error);
+
+// Lets `write` make its file under a temporary name, then copies that file to
+// stdout and deletes it. So a failed conversion writes no byte to stdout.
+pw::Status writeThroughStdout(const std::function<pw::Status(const std::string& path)>& write);
+
+}  // namespace pwcli

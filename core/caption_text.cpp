@@ -1,0 +1,283 @@
+#include "caption_text.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace pw {
+
+namespace {
+constexpr uint32_t kNoCodepoint = 0xFFFFFFFFu;
+// Far beyond any sound, and far below the u32 a line's time is stored in.
+constexpr uint64_t kMaxLineSeconds = 86400;
+
+struct Char {
+    uint32_t cp = kNoCodepoint;  // kNoCodepoint: `byte` does not start valid UTF-8
+    uint8_t byte = 0;
+    size_t length = 1;
+};
+
+// One UTF-8 character at `s[i]`, strictly: no overlong forms, surrogates or
+// values past U+10FFFF.
+Char nextChar(std::string_view s, size_t i) {
+    Char c;
+    c.byte = static_cast<uint8_t>(s[i]);
+    if (c.byte < 0x80) {
+        c.cp = c.byte;
+        return c;
+    }
+    size_t n = 0;
+    uint32_t cp = 0, min = 0;
+    if ((c.byte & 0xE0) == 0xC0) {
+        n = 2, cp = c.byte & 0x1Fu, min = 0x80;
+    } else if ((c.byte & 0xF0) == 0xE0) {
+        n = 3, cp = c.byte & 0x0Fu, min = 0x800;
+    } else if ((c.byte & 0xF8) == 0xF0) {
+        n = 4, cp = c.byte & 0x07u, min = 0x10000;
+    } else {
+        return c;
+    }
+    if (i + n > s.size()) return c;
+    for (size_t k = 1; k < n; ++k) {
+        const uint8_t b = static_cast<uint8_t>(s[i + k]);
+        if ((b & 0xC0) != 0x80) return c;
+        cp = (cp << 6) | (b & 0x3Fu);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return c;
+    c.cp = cp;
+    c.length = n;
+    return c;
+}
+
+// Windows-1252's codes 0x80-0x9F, for text saved in the "ANSI" code page.
+constexpr uint16_t kCp1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+uint32_t fromCp1252(uint8_t b) {
+    if (b >= 0xA0) return b;
+    if (b >= 0x80 && kCp1252High[b - 0x80] != 0) return kCp1252High[b - 0x80];
+    return kNoCodepoint;
+}
+
+// Latin-1 letters U+00C0-U+00FF as plain letters ("" where none fits).
+constexpr const char* kLatin1Letters[64] = {
+    "A", "A", "A", "A", "A", "A", "AE", "C", "E", "E", "E", "E", "I", "I", "I",  "I",
+    "D", "N", "O", "O", "O", "O", "O",  "x", "O", "U", "U", "U", "U", "Y", "Th", "ss",
+    "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i",  "i",
+    "d", "n", "o", "o", "o", "o", "o",  "",  "o", "u", "u", "u", "u", "y", "th", "y",
+};
+
+struct Fold {
+    uint32_t cp;
+    const char* ascii;
+};
+
+// The typographic characters word processors put in, beyond Latin-1 letters.
+constexpr Fold kFolds[] = {
+    {0x09, " "},    {0xA0, " "},    {0xAB, "\""},   {0xBB, "\""},   {0xAD, ""},      {0x0152, "OE"},
+    {0x0153, "oe"}, {0x0160, "S"},  {0x0161, "s"},  {0x0178, "Y"},  {0x017D, "Z"},   {0x017E, "z"},
+    {0x02C6, "^"},  {0x02DC, "~"},  {0x2010, "-"},  {0x2011, "-"},  {0x2012, "-"},   {0x2013, "-"},
+    {0x2014, "--"}, {0x2015, "--"}, {0x2018, "'"},  {0x2019, "'"},  {0x201A, "'"},   {0x201B, "'"},
+    {0x201C, "\""}, {0x201D, "\""}, {0x201E, "\""}, {0x201F, "\""}, {0x2026, "..."}, {0x2032, "'"},
+    {0x2033, "\""}, {0x2039, "'"},  {0x203A, "'"},  {0x2022, "*"},  {0x2122, "TM"},
+};
+
+// The ASCII form of `cp`, or nullptr when there is none.
+const char* asciiFold(uint32_t cp) {
+    if (cp >= 0xC0 && cp <= 0xFF && cp != 0xF7) return kLatin1Letters[cp - 0xC0];
+    for (const Fold& f : kFolds)
+        if (f.cp == cp) return f.ascii;
+    return nullptr;
+}
+
+std::string hex(uint32_t v, int digits) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%0*X", digits, static_cast<unsigned>(v));
+    return buf;
+}
+
+std::string describe(const Char& c, std::string_view raw) {
+    if (c.cp == kNoCodepoint) return "byte 0x" + hex(c.byte, 2) + " (not UTF-8)";
+    if (c.cp == '\t') return "a tab";
+    if (c.cp < kFirstShownChar || c.cp == 0x7F) return "control character 0x" + hex(c.cp, 2);
+    // C1 controls are not shown as themselves: a terminal would act on them.
+    if (c.cp < 0xA0) return "control character U+" + hex(c.cp, 4);
+    return "U+" + hex(c.cp, 4) + " \"" + std::string(raw) + "\"";
+}
+}  // namespace
+
+CaptionLineCheck checkCaptionLine(std::string_view line, bool ascii) {
+    CaptionLineCheck out;
+    out.text.reserve(line.size());
+    size_t column = 0;
+    for (size_t i = 0; i < line.size();) {
+        Char c = nextChar(line, i);
+        const std::string_view raw = line.substr(i, c.length);
+        i += c.length;
+        ++column;
+        const bool shown = c.cp >= kFirstShownChar && c.cp <= kLastShownChar;
+        if (shown) {
+            out.text += static_cast<char>(c.cp);
+        } else {
+            const uint32_t cp = ascii && c.cp == kNoCodepoint ? fromCp1252(c.byte) : c.cp;
+            const char* folded = ascii ? asciiFold(cp) : nullptr;
+            if (!folded) {
+                out.fault =
+                    CaptionFault{0, column, describe(c, raw) + " is not printable ASCII (32-126)",
+                                 false, asciiFold(c.cp) != nullptr};
+                return out;
+            }
+            out.text += folded;
+        }
+        if (out.text.size() > kMaxCaptionLineLength) {
+            out.fault =
+                CaptionFault{0, column,
+                             "the line is longer than " + std::to_string(kMaxCaptionLineLength) +
+                                 " characters, which the game cannot show",
+                             true, false};
+            return out;
+        }
+    }
+    return out;
+}
+
+CaptionPrepared prepareCaption(std::string_view input, bool ascii) {
+    CaptionPrepared out;
+    out.text.reserve(input.size() + 8);
+    size_t start = 0;
+    while (true) {
+        size_t end = input.find_first_of("\r\n", start);
+        const std::string_view line = input.substr(
+            start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        CaptionLineCheck checked = checkCaptionLine(line, ascii);
+        ++out.lineCount;
+        if (checked.fault && !out.fault) {
+            out.fault = std::move(checked.fault);
+            out.fault->line = out.lineCount;
+        }
+        if (out.lineCount > 1) out.text += "\r\n";
+        out.text += checked.text;
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+        if (input[end] == '\r' && start < input.size() && input[start] == '\n') ++start;
+    }
+    return out;
+}
+
+bool decodeCaptionFile(std::string_view bytes, std::string& text, std::string& error) {
+    const bool le = bytes.starts_with("\xFF\xFE"), be = bytes.starts_with("\xFE\xFF");
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
+        text.assign(bytes.substr(3));
+    } else if (le || be) {
+        // UTF-16, as Notepad saves "Unicode": re-encoded as UTF-8.
+        text.clear();
+        text.reserve(bytes.size());
+        if (bytes.size() % 2 != 0) {
+            error = "UTF-16 text of an odd number of bytes";
+            return false;
+        }
+        auto unit = [&](size_t at) {
+            const uint8_t a = static_cast<uint8_t>(bytes[at]),
+                          b = static_cast<uint8_t>(bytes[at + 1]);
+            return static_cast<uint32_t>(le ? a | (b << 8) : (a << 8) | b);
+        };
+        for (size_t at = 2; at < bytes.size(); at += 2) {
+            uint32_t cp = unit(at);
+            if (cp >= 0xD800 && cp <= 0xDBFF && at + 2 < bytes.size() && unit(at + 2) >= 0xDC00 &&
+                unit(at + 2) <= 0xDFFF) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (unit(at + 2) - 0xDC00);
+                at += 2;
+            } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+                error = "UTF-16 text with an unpaired surrogate at byte " + std::to_string(at);
+                return false;
+            }
+            if (cp < 0x80) {
+                text += static_cast<char>(cp);
+            } else if (cp < 0x800) {
+                text += static_cast<char>(0xC0 | (cp >> 6));
+                text += static_cast<char>(0x80 | (cp & 0x3F));
+            } else if (cp < 0x10000) {
+                text += static_cast<char>(0xE0 | (cp >> 12));
+                text += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                text += static_cast<char>(0x80 | (cp & 0x3F));
+            } else {
+                text += static_cast<char>(0xF0 | (cp >> 18));
+                text += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+                text += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                text += static_cast<char>(0x80 | (cp & 0x3F));
+            }
+        }
+    } else {
+        text.assign(bytes);
+    }
+    // Editors end a file with a line break; it is not an empty last line.
+    if (text.ends_with("\r\n"))
+        text.resize(text.size() - 2);
+    else if (text.ends_with('\n') || text.ends_with('\r'))
+        text.pop_back();
+    return true;
+}
+
+bool parseCaptionTimes(std::string_view list, std::vector<uint32_t>& fifths, std::string& error) {
+    constexpr uint64_t kFinestScale = 1000000;  // digits past this change no fifth
+    fifths.clear();
+    size_t start = 0;
+    while (true) {
+        const size_t comma = list.find(',', start);
+        const std::string_view item = list.substr(
+            start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+        // Read as a decimal, exactly: the digits as one number over 10^decimals.
+        uint64_t value = 0, scale = 1;
+        bool digits = false, point = false, ok = true;
+        for (char c : item) {
+            if (c == '.' && !point) {
+                point = true;
+                continue;
+            }
+            if (c < '0' || c > '9' || value > kMaxLineSeconds * kFinestScale) {
+                ok = false;
+                break;
+            }
+            digits = true;
+            if (point && scale == kFinestScale) continue;
+            value = value * 10 + static_cast<uint64_t>(c - '0');
+            if (point) scale *= 10;
+        }
+        if (!ok || !digits || value > kMaxLineSeconds * scale) {
+            error = "\"" + std::string(item) + "\" is not a time in seconds (0.2 to " +
+                    std::to_string(kMaxLineSeconds) + ")";
+            return false;
+        }
+        const uint64_t rounded = (value * kFifthsPerSecond * 2 + scale) / (scale * 2);
+        if (rounded < 1) {
+            error = "\"" + std::string(item) + "\" s rounds to no time; the shortest is 0.2 s";
+            return false;
+        }
+        fifths.push_back(static_cast<uint32_t>(rounded));
+        if (comma == std::string_view::npos) return true;
+        start = comma + 1;
+    }
+}
+
+std::vector<uint32_t> fitCaptionTimes(std::span<const size_t> lineLengths, uint64_t totalFifths) {
+    std::vector<uint32_t> out;
+    out.reserve(lineLengths.size());
+    uint64_t sum = 0;
+    for (size_t n : lineLengths) sum += n;
+    // Cumulative rounding keeps the total exact before the one-second floor.
+    uint64_t cumulative = 0, endBefore = 0;
+    for (size_t i = 0; i < lineLengths.size(); ++i) {
+        cumulative += sum ? lineLengths[i] : 1;
+        const uint64_t weight = sum ? sum : lineLengths.size();
+        const uint64_t end = (totalFifths * cumulative * 2 + weight) / (weight * 2);
+        const uint64_t share = std::clamp<uint64_t>(end - endBefore, kFifthsPerSecond,
+                                                    kMaxLineSeconds * kFifthsPerSecond);
+        out.push_back(static_cast<uint32_t>(share));
+        endBefore = end;
+    }
+    return out;
+}
+
+}  // namespace pw

@@ -1,0 +1,80 @@
+// Caption text the game can show, and how long it shows each line.
+//
+// The game measures every character through a width table that holds only the
+// codes 32 to 254, indexed by a signed char: anything else lays the line out
+// as garbage. It formats a line into a small stack buffer, so a long line
+// crashes it. So each line must be printable ASCII and at most 255 bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pw {
+
+constexpr size_t kMaxCaptionLineLength = 255;
+// Keeps the caption block far below the u32 fields that describe it.
+constexpr size_t kMaxCaptionBytes = 16u << 20;
+constexpr uint8_t kFirstShownChar = 32;
+constexpr uint8_t kLastShownChar = 126;
+
+constexpr uint32_t kFifthsPerSecond = 5;  // the unit of a line's display time
+
+// Display times, in fifths of a second, when none are asked for.
+constexpr uint32_t kFirstLineFifths = 10;
+constexpr uint32_t kNextLineFifths = 14;
+
+// What keeps one line from showing: where (counted in characters, from 1) and
+// why, as a phrase that names the character.
+struct CaptionFault {
+    size_t line = 0;  // from 1; 0 when the check had a single line
+    size_t column = 0;
+    std::string what;
+    bool tooLong = false;   // else a character the game cannot show
+    bool foldable = false;  // --ascii has an ASCII form for it
+};
+
+struct CaptionLineCheck {
+    std::string text;  // the line as it will be stored
+    std::optional<CaptionFault> fault;
+};
+
+// Checks one line (no line breaks in it: CR and LF count as control
+// characters). With `ascii`, typographic characters (curly quotes, dashes,
+// the ellipsis, accented Latin letters) become their ASCII forms and tabs
+// spaces first; bytes that are not UTF-8 are read as Windows-1252 then.
+CaptionLineCheck checkCaptionLine(std::string_view line, bool ascii = false);
+
+struct CaptionPrepared {
+    std::string text;  // normalised: lines joined by CR LF
+    size_t lineCount = 0;
+    std::optional<CaptionFault> fault;  // the first line that breaks the rules
+};
+
+// Splits `input` at CR LF, CR and LF and checks (or with `ascii`, maps and
+// checks) every line.
+CaptionPrepared prepareCaption(std::string_view input, bool ascii);
+
+// Drops a UTF-8 byte-order mark, decodes UTF-16 that starts with its
+// byte-order mark, and drops one final line break, as editors save text
+// files. False (with `error` set) for UTF-16 that does not decode.
+bool decodeCaptionFile(std::string_view bytes, std::string& text, std::string& error);
+
+// "2.5,3" -> {13, 15}: seconds, stored in fifths and rounded. False (with
+// `error` set) for a value that is not a number, or rounds to no time.
+bool parseCaptionTimes(std::string_view list, std::vector<uint32_t>& fifths, std::string& error);
+
+// Spreads `totalFifths` over lines in proportion to their lengths in
+// characters, each line shown for at least one second.
+std::vector<uint32_t> fitCaptionTimes(std::span<const size_t> lineLengths, uint64_t totalFifths);
+
+// The display time of line `index` when no times are given.
+constexpr uint32_t defaultCaptionFifths(size_t index) {
+    return index == 0 ? kFirstLineFifths : kNextLineFifths;
+}
+
+}  // namespace pw

@@ -1,0 +1,36 @@
+#include "caption_text.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(CaptionTimes, FitSharesTheSoundByCharacters) {
+    struct Case {
+        const char* name;
+        std::vector<size_t> lengths;
+        uint64_t total;
+        std::vector<uint32_t> want;
+    };
+    const Case cases[] = {
+        {"in proportion, rounding carried", {1, 1, 1}, 20, {7, 6, 7}},
+        {"empty lines share alike", {0, 0}, 20, {10, 10}},
+        {"a second at least", {1, 99}, 20, {5, 20}},
+        {"a silent sound still shows each line", {4}, 0, {5}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pw::fitCaptionTimes(c.lengths, c.total), c.want) << c.name;
+}
+
+TEST(CaptionFiles, Utf16SurrogatesAndErrors) {
+    std::string text, error;
+    // U+1F600 as a surrogate pair, then "!": four UTF-8 bytes and one.
+    ASSERT_TRUE(pw::decodeCaptionFile(std::string("\xFF\xFE\x3D\xD8\x00\xDE!\0", 8), text, error));
+    EXPECT_EQ(text, "\xF0\x9F\x98\x80!");
+    EXPECT_FALSE(pw::decodeCaptionFile(std::string("\xFF\xFE\x00\xDE", 4), text, error));
+    EXPECT_NE(error.find("unpaired surrogate"), std::string::npos);
+    // A lone CR is a final break too; text without a BOM passes unchanged.
+    ASSERT_TRUE(pw::decodeCaptionFile("\xE9t\xE9\r", text, error));
+    EXPECT_EQ(text, "\xE9t\xE9");
+}
+
+}  // namespace
