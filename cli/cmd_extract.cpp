@@ -151,29 +151,38 @@ int runExtract(const ExtractOptions& opt, const Console& console) {
     const std::string dir = pw::withTrailingSeparator(opt.dir);
     const std::string extension = opt.wav ? ".wav" : ".cau";
 
-    size_t written = 0, kept = 0, refused = 0, failed = 0;
+    size_t written = 0, kept = 0, renamed = 0, failed = 0;
     std::set<std::string> used;
     std::vector<uint8_t> buffer;
+    // A name no disk can hold, or one an earlier entry took, gives way to the
+    // entry's id form: every entry asked for is written, on every platform alike.
+    auto idName = [&used](const pw::TpaEntry& e, size_t i) {
+        std::string name = pw::sampleIdName(e.sampleId);
+        if (!used.insert(foldedKey(name)).second) {
+            name += "_" + std::to_string(i);
+            used.insert(foldedKey(name));
+        }
+        return name;
+    };
     for (size_t i : chosen) {
         const pw::TpaEntry& e = index.entries[i];
         const std::string who = "entry " + std::to_string(i);
         // An id name packs back to the same id.
         std::string name = names[i].value_or(pw::sampleIdName(e.sampleId));
         if (std::string why = pw::unsafeNameReason(name); !why.empty()) {
-            console.error(who + ": name \"" + pw::printable(name) +
-                          "\" refused, not written: " + why);
-            ++refused;
-            continue;
-        }
-        if (!used.insert(foldedKey(name)).second) {
-            std::string other = pw::sampleIdName(e.sampleId);
-            if (!used.insert(foldedKey(other)).second) {
-                other += "_" + std::to_string(i);
-                used.insert(foldedKey(other));
-            }
-            console.warning(who + ": " + name + extension + " is taken by an earlier entry; " +
-                            "written as " + other + extension);
+            const std::string other = idName(e, i);
+            console.warning(who + ": name \"" + pw::printable(pw::nameForMessage(name)) +
+                            "\" cannot be a file name (" + why + "); written as " + other +
+                            extension);
             name = other;
+            ++renamed;
+        } else if (!used.insert(foldedKey(name)).second) {
+            const std::string other = idName(e, i);
+            // Also when the names differ only in case: one file on such a disk.
+            console.warning(who + ": " + pw::printable(pw::nameForMessage(name)) + extension +
+                            " is taken by an earlier entry; written as " + other + extension);
+            name = other;
+            ++renamed;
         }
         const std::string target = dir + name + extension;
         if (pw::sameFile(target, opt.archive)) {
@@ -198,7 +207,7 @@ int runExtract(const ExtractOptions& opt, const Console& console) {
         console.result(target);
     }
     console.result(std::to_string(written) + " written, " + std::to_string(kept) + " kept, " +
-                   std::to_string(refused) + " refused, " + std::to_string(failed) + " failed");
+                   std::to_string(renamed) + " renamed, " + std::to_string(failed) + " failed");
     return written == chosen.size() ? kExitOk : kExitFailed;
 }
 

@@ -7,6 +7,7 @@
 #include "paths.h"
 #include "platform.h"
 #include "printable.h"
+#include "text.h"
 
 namespace pw {
 
@@ -101,15 +102,40 @@ std::vector<std::optional<std::string>> matchSampleNames(std::string_view text,
     return names;
 }
 
+namespace {
+// Windows opens a device, not a file, for these names with any extension.
+bool isReservedDeviceName(std::string_view name) {
+    std::string base(name.substr(0, name.find('.')));
+    while (!base.empty() && base.back() == ' ') base.pop_back();
+    for (char& c : base) c = asciiUpper(c);
+    if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") return true;
+    return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) &&
+           base[3] >= '1' && base[3] <= '9';
+}
+}  // namespace
+
 std::string unsafeNameReason(std::string_view name) {
     if (name.empty()) return "the name is empty";
     if (name.find("..") != std::string_view::npos) return "the name holds \"..\"";
     for (char c : name) {
         if (isSeparator(c)) return "the name holds a path separator";
         if (c == ':') return "the name holds a colon (a drive letter or stream name)";
+        if (std::string_view("<>\"|?*").find(c) != std::string_view::npos)
+            return std::string("the name holds ") + c + ", which Windows does not allow";
     }
     if (holdsControl(name)) return "the name holds a control character";
+    if (name.back() == '.' || name.back() == ' ')
+        return "the name ends in a dot or space, which Windows drops";
+    if (isReservedDeviceName(name)) return "the name is a Windows device name";
     return "";
+}
+
+std::string nameForMessage(std::string_view name) {
+    if (name.size() <= kMaxNameInMessage) return std::string(name);
+    size_t cut = kMaxNameInMessage;
+    // Not inside a UTF-8 sequence.
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    return std::string(name.substr(0, cut)) + "... (" + std::to_string(name.size()) + " bytes)";
 }
 
 }  // namespace pw

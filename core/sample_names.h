@@ -65,7 +65,10 @@ std::vector<std::optional<std::string>> matchSampleNames(std::string_view text,
 
 // Why `name` must not become a file name in an output folder ("" when it may):
 // empty, a path separator, a drive letter or other colon, "..", or a control
-// character would let a listing write elsewhere or make an unusable file.
+// character would let a listing write elsewhere or make an unusable file; and
+// what Windows cannot hold, so a folder extracts alike everywhere: <>"|?*, a
+// trailing dot or space, or a device name (CON, PRN, AUX, NUL, COM1-COM9,
+// LPT1-LPT9) with any extension.
 std::string unsafeNameReason(std::string_view name);
 
 template <class F>
@@ -81,5 +84,9 @@ void forEachSampleName(std::string_view text, F&& f) {
             f(line);
     }
 }
+
+// `name` for a message: at most kMaxNameInMessage bytes of it, then its length.
+constexpr size_t kMaxNameInMessage = 200;
+std::string nameForMessage(std::string_view name);
 
 }  // namespace pw

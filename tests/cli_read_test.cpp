@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -135,7 +136,7 @@ TEST(CliRead, PackThenExtractGivesTheSameFiles) {
 
     r = packwright(p.tmp, "extract snd/sounds.tpa -o out --placeholder");
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_TRUE(contains(r.out, "4 written, 0 kept, 0 refused, 0 failed")) << r.out;
+    EXPECT_TRUE(contains(r.out, "4 written, 0 kept, 0 renamed, 0 failed")) << r.out;
     EXPECT_EQ(p.tmp.names().size(), 2u);  // snd and out, nothing else
     for (const fx::Sound& s : p.sounds)
         EXPECT_EQ(fx::readFile(p.tmp / "out" / (s.name + ".cau")), s.cau) << s.name;
@@ -179,34 +180,81 @@ TEST(CliRead, NamesFromTheListingOrAPlainListOrIds) {
     EXPECT_EQ(packwright(p.tmp, "list snd/sounds.tpa --names absent.txt").code, 1);
 }
 
-TEST(CliRead, ExtractRefusesNamesThatLeaveTheFolder) {
+TEST(CliRead, ExtractWritesNamesNoDiskCanHoldUnderTheirId) {
     fx::TempDir tmp;
-    const char* names[] = {"../evil", "sub/evil", "sub\\evil", "C:evil", "tab\tevil", "", "good"};
+    const std::string longName(250, 'n');
+    // Each listed name, and the file it is written as: itself, or its id. ("a\\b"
+    // would share the id of "a/b", since the game hashes both alike.)
+    const std::pair<std::string, bool> names[] = {
+        {"../evil", false},
+        {"sub/evil", false},
+        {"C:evil", false},
+        {"tab\tevil", false},
+        {"", false},
+        {"CON", false},
+        {"nul.txt", false},
+        {"Com1", false},
+        {"LPT9.x.y", false},
+        {"dot.", false},
+        {"space ", false},
+        {"a<b", false},
+        {"a>b", false},
+        {"a\"b", false},
+        {"a|b", false},
+        {"a?b", false},
+        {"a*b", false},
+        {"good", true},
+        {"GOOD2", true},
+        {"good2", false},  // the same file as GOOD2 on a disk that ignores
+                           // case
+        {"COM10", true},
+        {"CONSOLE", true},
+        {"LPT0", true},
+        {longName, true},
+    };
     std::vector<fx::Sound> sounds;
     std::string listing;
-    for (const char* n : names) {
+    for (const auto& [n, kept] : names) {
         sounds.push_back({n, fx::cauFile(fx::pcmHeader(), fx::pattern(4))});
-        listing += std::string("INGAME SAMPLE: ") + n + "\r\n";
+        listing += "INGAME SAMPLE: " + n + "\r\n";
     }
     fx::writeFile(tmp / "a.tpa", fx::tpaArchive(sounds));
     fx::writeText(tmp / "a_SampleIDs.txt", listing);
     std::filesystem::create_directories(tmp / "out/sub");
 
     RunResult r = packwright(tmp, "extract a.tpa -o out");
-    EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(contains(r.out, "1 written, 0 kept, 6 refused")) << r.out << r.err;
-    for (const char* n : names) {
-        if (*n && std::string(n) != "good") {
-            // A control character is echoed escaped.
-            std::string shown = std::string(n) == "tab\tevil" ? "tab\\x09evil" : n;
-            EXPECT_TRUE(contains(r.err, "name \"" + shown + "\" refused")) << n << r.err;
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, "24 written, 0 kept, 18 renamed, 0 failed")) << r.out;
+    // A control character is echoed escaped.
+    EXPECT_TRUE(contains(r.err, "name \"tab\\x09evil\" cannot be a file name")) << r.err;
+    std::vector<std::string> want = {"sub"};
+    for (const auto& [n, kept] : names) {
+        const std::string id = pw::sampleIdName(pw::computeSampleId(n));
+        want.push_back((kept ? n : id) + ".cau");
+        if (!kept) {
+            EXPECT_TRUE(contains(r.err, "written as " + id + ".cau")) << n << r.err;
         }
     }
-    EXPECT_TRUE(contains(r.err, "name \"\" refused")) << r.err;
-    EXPECT_EQ(tmp.names(), (std::vector<std::string>{"a.tpa", "a_SampleIDs.txt", "out"}));
+    std::sort(want.begin(), want.end());
+    std::vector<std::string> got;
+    for (const auto& e : std::filesystem::directory_iterator(tmp / "out"))
+        got.push_back(e.path().filename().string());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, want);
     EXPECT_TRUE(std::filesystem::is_empty(tmp / "out/sub"));
-    EXPECT_TRUE(std::filesystem::exists(tmp / "out/good.cau"));
-    EXPECT_FALSE(std::filesystem::exists(tmp / "out/missing.cau"));
+    EXPECT_EQ(tmp.names(), (std::vector<std::string>{"a.tpa", "a_SampleIDs.txt", "out"}));
+}
+
+TEST(CliRead, ExtractCutsLongNamesInMessages) {
+    fx::TempDir tmp;
+    const std::string longName = std::string(300, 'x') + "?";
+    fx::writeFile(tmp / "a.tpa",
+                  fx::tpaArchive({{longName, fx::cauFile(fx::pcmHeader(), fx::pattern(4))}}));
+    fx::writeText(tmp / "a_SampleIDs.txt", "INGAME SAMPLE: " + longName + "\r\n");
+    RunResult r = packwright(tmp, "extract a.tpa -o out");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(contains(r.err, "\"" + std::string(200, 'x') + "... (301 bytes)\"")) << r.err;
+    EXPECT_FALSE(contains(r.err, std::string(201, 'x'))) << r.err;
 }
 
 TEST(CliRead, DamagedArchivesAreRefusedWithTheirReason) {

@@ -180,7 +180,7 @@ TEST(SafePrinting, ListingNamesAreShownEscapedAndC1IsRefused) {
     EXPECT_FALSE(holdsRawControl(packed.err)) << packed.err;
 
     // An archive made elsewhere with such names: list shows them escaped,
-    // extract refuses every one and echoes it escaped.
+    // extract writes every one under its id and echoes the name escaped.
     std::filesystem::remove_all(f.tmp / "snd");
     std::filesystem::create_directory(f.tmp / "snd");
     for (const char* n : {"p.cau", "q.cau", "r.cau"})
@@ -207,8 +207,9 @@ TEST(SafePrinting, ListingNamesAreShownEscapedAndC1IsRefused) {
     RunResult json = packwright(f.tmp, "list snd/x.tpa --names names.txt --json");
     EXPECT_TRUE(contains(json.out, "b\\u009B31m")) << json.out;
     RunResult ex = packwright(f.tmp, "extract snd/x.tpa -o out --names names.txt");
-    EXPECT_EQ(ex.code, 1);
-    EXPECT_TRUE(contains(ex.out, "0 written, 0 kept, 3 refused")) << ex.out;
+    EXPECT_EQ(ex.code, 0) << ex.err;
+    EXPECT_TRUE(contains(ex.out, "3 written, 0 kept, 3 renamed")) << ex.out;
+    EXPECT_TRUE(contains(ex.err, "a\\x1b[2J")) << ex.err;
     EXPECT_FALSE(holdsRawControl(ex.err)) << ex.err;
 }
 

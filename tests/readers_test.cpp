@@ -351,14 +351,33 @@ TEST(SampleNames, ListingsAndPlainLists) {
 }
 
 TEST(SampleNames, UnsafeFileNames) {
-    for (const char* bad : {"", "../up", "..", "a/b", "a\\b", "C:door", "door:x", "tab\tname",
-                            "del\x7f", "esc\x1b[2J",
+    for (const char* bad : {"",
+                            "../up",
+                            "..",
+                            "a/b",
+                            "a\\b",
+                            "C:door",
+                            "door:x",
+                            "tab\tname",
+                            "del\x7f",
+                            "esc\x1b[2J",
                             "csi\x9b"
                             "2J",
-                            "nel\x85"})
+                            "nel\x85",
+                            "aux",
+                            "Prn.cau",
+                            "COM9",
+                            "lpt1.a.b",
+                            "nul ",
+                            "end.",
+                            "q?",
+                            "a*",
+                            "<x>",
+                            "a|b",
+                            "say\"hi\""})
         EXPECT_NE(pw::unsafeNameReason(bad), "") << bad;
-    for (const char* good :
-         {"door", "Door_Open 2", "a.b", ".hidden", "caf\xe9", "\xd0\x94\xd0\xb2"})
+    for (const char* good : {"door", "Door_Open 2", "a.b", ".hidden", "caf\xe9", "\xd0\x94\xd0\xb2",
+                             "COM0", "COM10", "console", "auxiliary", "LPT"})
         EXPECT_EQ(pw::unsafeNameReason(good), "") << good;
 }
 
