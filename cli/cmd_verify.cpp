@@ -1,6 +1,12 @@
 #include "cmd_verify.h"
 
+#include <filesystem>
+#include <vector>
+
+#include "file_io.h"
 #include "json.h"
+#include "platform.h"
+#include "sample_names.h"
 #include "tpa_verify.h"
 
 namespace pwcli {
@@ -25,7 +31,23 @@ int runVerify(const VerifyOptions& opt, const Console& console) {
         console.error(s.error);
         return kExitFailed;
     }
-    const pw::Problems problems = pw::verifyArchive(src);
+    // The companion listing is checked against the index too. A name it holds
+    // that no entry has is a stale listing, not a fault of the archive the
+    // game reads, so it is a warning.
+    std::string listingText;
+    const std::string listing = pw::companionListingPath(opt.archive);
+    std::error_code ec;
+    if (std::filesystem::exists(pw::fsPath(listing), ec))
+        if (pw::Status s = pw::readSmallFile(listing, pw::kMaxListingBytes, listingText); !s.ok())
+            console.warning(s.error + "; its names are not checked");
+    pw::Problems problems = pw::verifyArchive(src, listingText);
+    std::vector<std::string> unmatched;
+    std::erase_if(problems, [&](const pw::Problem& p) {
+        if (p.code != pw::kUnmatchedName) return false;
+        unmatched.push_back(p.message);
+        return true;
+    });
+    for (const std::string& m : unmatched) console.warning(listing + ": " + m);
     const int code = problems.empty() ? kExitOk : kExitFailed;
     // The document carries the problems; under -q there is none, so they go
     // to stderr as always.

@@ -11,6 +11,7 @@
 #include "cau_reader.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "bytes.h"
@@ -44,14 +45,21 @@ public:
     uint32_t u32(uint64_t pos) { return ensure(pos, 4) ? readU32le(at(pos)) : 0; }
 
     // Where the first zero in [pos, end) is, or kNone; the bytes before it go
-    // to `text` when one is given.
-    uint64_t findZero(uint64_t pos, uint64_t end, std::string* text) {
+    // to `text` when one is given, and the first byte before it that the game
+    // cannot show to `unshown`, when one is given.
+    struct Unshown {
+        uint64_t pos = kNone;
+        uint8_t byte = 0;
+    };
+    uint64_t findZero(uint64_t pos, uint64_t end, std::string* text, Unshown* unshown) {
         while (pos < end && ensure(pos, 1)) {
             const size_t avail = static_cast<size_t>(std::min(end, start_ + window_.size()) - pos);
             const uint8_t* p = at(pos);
             const auto* zero = static_cast<const uint8_t*>(std::memchr(p, 0, avail));
             const size_t n = zero ? static_cast<size_t>(zero - p) : avail;
             if (text) text->append(reinterpret_cast<const char*>(p), n);
+            for (size_t k = 0; unshown && unshown->pos == kNone && k < n; ++k)
+                if (p[k] < kFirstShownChar || p[k] > kLastShownChar) *unshown = {pos + k, p[k]};
             if (zero) return pos + n;
             pos += n;
         }
@@ -125,12 +133,23 @@ CaptionParse parseCaptionBlock(ByteSource& src, uint64_t offset, uint64_t length
         CaptionLine line;
         line.tag = block.u32(pos);
         pos += 4;
-        const uint64_t zero = block.findZero(pos, end, keepLines ? &line.text : nullptr);
+        BlockReader::Unshown unshown;
+        const uint64_t zero = block.findZero(pos, end, keepLines ? &line.text : nullptr,
+                                             out.unshowable ? nullptr : &unshown);
         if (block.failed()) return readFailed();
         if (zero == BlockReader::kNone) {
             out.error = "caption line " + num(i + 1) + " has no terminator";
             out.lines.clear();
             return out;
+        }
+        if (!out.unshowable && unshown.pos != BlockReader::kNone) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "0x%02X", unshown.byte);
+            out.unshowable = CaptionFault{i + 1, static_cast<size_t>(unshown.pos - pos + 1),
+                                          std::string("byte ") + hex, false, false};
+        } else if (!out.unshowable && zero - pos > kMaxCaptionLineLength) {
+            out.unshowable = CaptionFault{i + 1, kMaxCaptionLineLength + 1,
+                                          num(zero - pos) + " characters", true, false};
         }
         pos = zero + 1;
         if (keepLines) out.lines.push_back(std::move(line));
@@ -191,6 +210,7 @@ CauRead readCau(const CauHeaderBytes& raw, ByteSource& src, bool keepCaptions) {
         if (captions.readFailed) return refuse(r, "read-failed", "read failed");
         if (!captions.ok()) return refuse(r, "bad-caption", captions.error);
         r.info.captions = std::move(captions.lines);
+        r.info.unshowableCaption = std::move(captions.unshowable);
     }
     if (h.dataSize > src.size() - h.headerSize)
         return refuse(r, "data-past-end",

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ struct CaptionParse {
     std::string error;  // empty when the block is well formed
     std::vector<CaptionLine> lines;
     bool readFailed = false;  // the source failed, rather than the block being wrong
+    // The first line the game cannot show, found whether or not lines are
+    // kept; its column counts bytes.
+    std::optional<CaptionFault> unshowable;
     bool ok() const { return error.empty(); }
 };
 
@@ -38,6 +42,7 @@ struct CauInfo {
     uint64_t fileSize = 0;
     uint64_t dataOffset = 0;  // headerSize
     std::vector<CaptionLine> captions;
+    std::optional<CaptionFault> unshowableCaption;  // see CaptionParse
     bool hasCaption() const { return header.captionOffset != 0; }
     // Playing time from the decoded length; 0 when the header gives no rate.
     double durationSeconds() const;

@@ -72,6 +72,15 @@ private:
         if (!r.ok() && r.code != "read-failed") {
             soundCode_ = entryCode(r.code);
             soundReason_ = r.reason;
+        } else if (const auto& f = r.info.unshowableCaption) {
+            soundCode_ = "unshowable-caption";
+            soundReason_ =
+                "caption line " + num(f->line) +
+                (f->tooLong ? " is " + f->what + "; the game shows at most " +
+                                  num(kMaxCaptionLineLength) + " in a line"
+                            : ", column " + num(f->column) + ": " + f->what +
+                                  "; the game shows only printable ASCII (" + num(kFirstShownChar) +
+                                  " to " + num(kLastShownChar) + ")");
         }
     }
 
@@ -125,7 +134,7 @@ Problems verifyArchive(ByteSource& src, std::string_view listingText) {
         const SampleId id = sampleIdOfName(name);  // an id name stands for its id
         const auto at = std::lower_bound(ids.begin(), ids.end(), uint64_t{id} << 32);
         if (at == ids.end() || *at >> 32 != id)
-            log.add("unmatched-name", [&] {
+            log.add(std::string(kUnmatchedName), [&] {
                 return "listed name \"" + std::string(name) + "\" (sample id " + hexId(id) +
                        ") is in no entry";
             });

@@ -11,8 +11,9 @@
 namespace pw {
 
 // Every problem found, in the order of the archive; empty for a sound archive.
-// Reads only; the source is not changed. With the text of its listing, names
-// listed that hash to no entry are problems too: the game would not find them.
+// Reads only; the source is not changed. With the text of its listing, each
+// name listed that hashes to no entry is a problem of code kUnmatchedName.
 Problems verifyArchive(ByteSource& src, std::string_view listingText = {});
+inline constexpr std::string_view kUnmatchedName = "unmatched-name";
 
 }  // namespace pw

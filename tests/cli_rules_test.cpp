@@ -92,3 +92,24 @@ TEST(CliRules, SoundsTheGamePlaysSilent) {
 }
 
 }  // namespace
+
+namespace {
+
+// A listing that names what the archive lacks is stale: said, but the archive
+// still verifies, since the game never reads the listing.
+TEST(CliRules, VerifyWarnsOfListedNamesWithNoEntry) {
+    fx::TempDir tmp;
+    fx::writeFile(tmp / "a.tpa",
+                  fx::tpaArchive({{"door", fx::cauFile(fx::pcmHeader(), fx::pattern(4))}}));
+    fx::writeText(tmp / "a_SampleIDs.txt",
+                  "INGAME SAMPLE: door\r\nINGAME SAMPLE: gh\x1b"
+                  "ost\r\n0x0BADF00D\r\n");
+    RunResult r = packwright(tmp, "verify a.tpa");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(contains(r.err, "warning: a_SampleIDs.txt: listed name \"gh\\x1bost\"")) << r.err;
+    EXPECT_TRUE(contains(r.err, "(sample id 0BADF00D) is in no entry")) << r.err;
+    EXPECT_FALSE(contains(r.err, "door")) << r.err;
+    EXPECT_TRUE(contains(r.out, "a.tpa: no problems")) << r.out;
+}
+
+}  // namespace

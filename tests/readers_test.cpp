@@ -64,6 +64,32 @@ TEST(TpaReader, WhatPackWritesVerifies) {
     EXPECT_EQ(codesOf(pw::verifyArchive(src)), "");
 }
 
+// Captions the game cannot show: the first such line is named, kept lines or not.
+TEST(TpaVerify, CaptionLinesTheGameCannotShow) {
+    const std::string longest(255, 'x');
+    const struct {
+        std::string caption;
+        const char* message;  // "" when verify finds nothing
+    } cases[] = {
+        {"Who's there?\r\n" + longest, ""},
+        {"ok\r\ncaf\xc3\xa9", "caption line 2, column 4: byte 0xC3; the game shows only"},
+        {"tab\there", "caption line 1, column 4: byte 0x09"},
+        {"ok\r\n" + longest + "y\r\n\x7f",
+         "caption line 2 is 256 characters; the game shows at most 255"},
+    };
+    for (const auto& c : cases) {
+        const Bytes a =
+            fx::tpaArchive({{"voice", fx::cauFile(fx::pcmHeader(), fx::pattern(40), c.caption)}});
+        const std::string got = codesOf(verifyBytes(a));
+        if (*c.message == '\0') {
+            EXPECT_EQ(got, "") << c.caption;
+        } else {
+            EXPECT_TRUE(got.starts_with("unshowable-caption (entry 1: ")) << got;
+            EXPECT_NE(got.find(c.message), std::string::npos) << got;
+        }
+    }
+}
+
 struct Damage {
     const char* what;
     std::function<void(Bytes&)> damage;
