@@ -16,7 +16,6 @@ namespace pw {
 
 namespace {
 
-constexpr uint16_t kWavFormatPcm = 1;
 constexpr const char* kAccepted = "IMA ADPCM encoding takes 8- or 16-bit PCM, mono or stereo";
 
 AdpcmPlan refuse(std::string what) {
@@ -27,11 +26,11 @@ AdpcmPlan refuse(std::string what) {
 
 std::string formatName(uint16_t tag) {
     switch (tag) {
-        case 3:
+        case kWavFormatFloat:
             return "floating-point samples";
         case kWavFormatImaAdpcm:
             return "IMA ADPCM";
-        case 0xFFFE:
+        case kWavFormatExtensible:
             return "an extensible format chunk";
         default:
             return "format tag " + std::to_string(tag);

@@ -138,7 +138,7 @@ std::string whatTheGameTakes(const WavFormat& f) {
 bool gameTakesAsIs(const WavProbe& probe, const WavFormat& f) {
     if (!f.ok() || f.channels < 1 || f.channels > 2 || f.extensible) return false;
     if (probe.kind == WavKind::Pcm)
-        return f.formatTag == 1 && (f.containerBits == 8 || f.containerBits == 16) &&
+        return f.formatTag == kWavFormatPcm && (f.containerBits == 8 || f.containerBits == 16) &&
                f.validBits == f.containerBits;
     if (probe.kind == WavKind::ImaAdpcm)
         return f.formatTag == kWavFormatImaAdpcm && f.blockAlign == imaGameBlockAlign(f.channels);
@@ -192,7 +192,7 @@ std::string ReadyPlan::changes() const {
             from += ", extensible format chunk";
         else if (in.fmtChunkSize != 16)
             from += ", " + std::to_string(in.fmtChunkSize) + "-byte format chunk";
-        else if (in.formatTag != 1)
+        else if (in.formatTag != kWavFormatPcm)
             from += ", format tag " + std::to_string(in.formatTag);
     }
     std::string to =

@@ -16,7 +16,7 @@ std::vector<std::string> playabilityWarnings(const WavProbe& p) {
     // IMA ADPCM always decodes to 16 bits; its WAV says 4.
     if (p.kind == WavKind::Pcm && p.bitsPerSample != 8 && p.bitsPerSample != 16)
         out.push_back(std::to_string(p.bitsPerSample) + " bits per sample; the game plays 8 or 16");
-    if (p.fmtChunkSize == 16 && p.formatTag != 1)
+    if (p.fmtChunkSize == 16 && p.formatTag != kWavFormatPcm)
         out.push_back("format tag " + std::to_string(p.formatTag) +
                       " is not PCM (1); the game plays the data as PCM");
     return out;

@@ -32,9 +32,6 @@ namespace {
 
 constexpr size_t kExtensibleSize = 40;
 
-constexpr uint16_t kTagPcm = 1;
-constexpr uint16_t kTagFloat = 3;
-constexpr uint16_t kTagExtensible = 0xFFFE;
 constexpr uint8_t kGuidTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
                                    0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
@@ -154,7 +151,7 @@ WavFormat readWavFormat(ByteSource& src, const WavProbe& probe) {
     f.containerBits = f.validBits = readU16le(fmt + kFmtBitsOffset);
 
     uint16_t tag = f.formatTag;
-    if (tag == kTagExtensible) {
+    if (tag == kWavFormatExtensible) {
         if (probe.fmtChunkSize < kExtensibleSize)
             return refuse(f,
                           "a broken WAV file (extensible format chunk of " +
@@ -169,14 +166,14 @@ WavFormat readWavFormat(ByteSource& src, const WavProbe& probe) {
         tag = readU16le(fmt + kFmtSubformatOffset);
     }
 
-    if (tag == kTagPcm) {
+    if (tag == kWavFormatPcm) {
         f.type = SampleType::Int;
         // Without the extensible chunk, 20-bit samples sit in 24-bit containers.
         if (!f.extensible) f.containerBits = (f.validBits + 7) / 8 * 8;
         if (f.containerBits != 8 && f.containerBits != 16 && f.containerBits != 24 &&
             f.containerBits != 32)
             return refuse(f, std::to_string(f.validBits) + "-bit PCM", kRemedyDecode);
-    } else if (tag == kTagFloat) {
+    } else if (tag == kWavFormatFloat) {
         f.type = SampleType::Float;
         if (f.containerBits != 32 && f.containerBits != 64)
             return refuse(f, std::to_string(f.containerBits) + "-bit float", kRemedyDecode);

@@ -21,6 +21,11 @@ constexpr size_t kFmtValidBitsOffset = 18;    // u16
 constexpr size_t kFmtChannelMaskOffset = 20;  // u32
 constexpr size_t kFmtSubformatOffset = 24;    // 16-byte GUID
 
+// Format tags (IMA ADPCM's, kWavFormatImaAdpcm, sits with its codec).
+constexpr uint16_t kWavFormatPcm = 1;
+constexpr uint16_t kWavFormatFloat = 3;
+constexpr uint16_t kWavFormatExtensible = 0xFFFE;
+
 struct WavProbe {
     uint32_t fmtChunkSize = 0;
     uint64_t fmtOffset = 0;  // where the format chunk's body begins; 0 when none
