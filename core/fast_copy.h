@@ -16,6 +16,13 @@ namespace pw {
 // also reports any error itself.
 uint64_t copyInKernel(std::FILE* in, uint64_t inOffset, std::FILE* out, uint64_t n);
 
+// Starts writing bytes [from, to) of `out` (flushed first) to disk without
+// waiting; nothing where the system has no such call.
+void startWriteBack(std::FILE* out, uint64_t from, uint64_t to);
+// Drops bytes [from, to) of `in` from the system's cache; nothing where the
+// system has no such call.
+void dropFromCache(std::FILE* in, uint64_t from, uint64_t to);
+
 struct WholeFileCopy {
     bool handled = false;      // false where the system has no such path: use the portable one
     std::string error;         // empty on success; a reason without the path

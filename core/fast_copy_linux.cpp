@@ -24,6 +24,19 @@ uint64_t copyInKernel(std::FILE* in, uint64_t inOffset, std::FILE* out, uint64_t
     return done;
 }
 
+void startWriteBack(std::FILE* out, uint64_t from, uint64_t to) {
+    if (to <= from || std::fflush(out) != 0) return;
+    // Only a hint: whatever it does not start, the rename's flush writes.
+    ::sync_file_range(fileno(out), static_cast<off64_t>(from), static_cast<off64_t>(to - from),
+                      SYNC_FILE_RANGE_WRITE);
+}
+
+void dropFromCache(std::FILE* in, uint64_t from, uint64_t to) {
+    if (to <= from) return;
+    ::posix_fadvise(fileno(in), static_cast<off_t>(from), static_cast<off_t>(to - from),
+                    POSIX_FADV_DONTNEED);
+}
+
 }  // namespace pw
 
 namespace pw {

@@ -3,6 +3,8 @@
 namespace pw {
 
 uint64_t copyInKernel(std::FILE*, uint64_t, std::FILE*, uint64_t) { return 0; }
+void startWriteBack(std::FILE*, uint64_t, uint64_t) {}
+void dropFromCache(std::FILE*, uint64_t, uint64_t) {}
 
 }  // namespace pw
 

@@ -119,6 +119,10 @@ Status InFile::seek(uint64_t offset) {
     return Status::success();
 }
 
+void InFile::dropCached(uint64_t from, uint64_t to) {
+    if (file_) dropFromCache(file_, from, to);
+}
+
 Status readSmallFile(const std::string& path, uint64_t maxBytes, std::string& text) {
     InFile in;
     if (Status s = in.open(path); !s.ok()) return s;
@@ -133,6 +137,7 @@ Status readSmallFile(const std::string& path, uint64_t maxBytes, std::string& te
 Status AtomicOutFile::open(const std::string& targetPath) {
     abandon();
     target_ = targetPath;
+    writtenBack_ = 0;
     if (fileNameOf(targetPath).size() > kMaxFileNameBytes)
         return Status::failure(targetPath + ": file name too long (" +
                                std::to_string(fileNameOf(targetPath).size()) + " bytes; at most " +
@@ -170,6 +175,12 @@ Status AtomicOutFile::write(const void* src, size_t n) {
     if (!file_) return Status::failure(target_ + ": not open");
     if (n && std::fwrite(src, 1, n, file_) != n) return failure("cannot write");
     return Status::success();
+}
+
+void AtomicOutFile::writeBehind(uint64_t length) {
+    if (!file_ || length < writtenBack_ + kWriteBehindBytes) return;
+    startWriteBack(file_, writtenBack_, length);
+    writtenBack_ = length;
 }
 
 Status AtomicOutFile::seek(uint64_t offset) {

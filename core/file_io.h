@@ -33,6 +33,13 @@ Status readSmallFile(const std::string& path, uint64_t maxBytes, std::string& te
 // small enough that memory stays flat whatever the file sizes.
 constexpr size_t kCopyBufferSize = 1 << 20;
 
+// A rewrite of a large file starts each stretch of this size on its way to
+// disk once it is copied, and drops the old bytes it copied from the cache:
+// the disk then writes while the copy goes on, and the rename that replaces
+// the old file neither waits for a whole file's writes nor frees a whole
+// file's cached pages.
+constexpr uint64_t kWriteBehindBytes = uint64_t{16} << 20;
+
 class InFile {
 public:
     InFile() = default;
@@ -53,6 +60,8 @@ public:
     Status seek(uint64_t offset);
     uint64_t position() const { return position_; }
     bool failed() const { return file_ && std::ferror(file_) != 0; }
+    // Bytes [from, to) are read and not needed again: a hint to the system.
+    void dropCached(uint64_t from, uint64_t to);
 
 private:
     friend Status copyBytes(InFile&, AtomicOutFile&, uint64_t, std::vector<uint8_t>&, ShortSource);
@@ -83,6 +92,10 @@ public:
     // Drops the temporary file; the target is not touched.
     void abandon();
 
+    // The caller has written `length` bytes in all: starts the disk write of
+    // those since the last call once there are kWriteBehindBytes of them.
+    void writeBehind(uint64_t length);
+
     const std::string& tempPath() const { return tempPath_; }
 
 private:
@@ -93,6 +106,7 @@ private:
 
     std::FILE* file_ = nullptr;
     bool finished_ = false;
+    uint64_t writtenBack_ = 0;
     std::string target_;
     std::string tempPath_;
 };

@@ -4,6 +4,7 @@
 // front to back.
 #include "tpa_edit.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "byte_source.h"
@@ -175,21 +176,46 @@ EditResult writeEditedArchive(const EditableArchive& a, const ProgressFn& progre
     if (Status s = out.open(a.path); !s.ok()) return fail(s);
     if (Status s = out.write(index.data(), index.size()); !s.ok()) return fail(s);
     std::vector<uint8_t> buffer;
-    for (size_t i = 0; i < n; ++i) {
+    uint64_t written = indexLength;
+    for (size_t i = 0; i < n;) {
         const EditEntry& e = a.entries[i];
-        if (e.source.empty()) {
-            if (!rangeInside(e.offset, e.size, old.size()))
-                return fail(Status::failure(a.path + ": changed while it was being edited"));
-            if (Status s = old.seek(e.offset); !s.ok()) return fail(s);
-            if (Status s = copyBytes(old, out, e.size, buffer); !s.ok()) return fail(s);
-        } else {
+        if (!e.source.empty()) {
             InFile in;
             if (Status s = in.open(e.source); !s.ok()) return fail(s);
             if (in.size() != e.size)
                 return fail(Status::failure(e.source + ": changed while the archive was written"));
             if (Status s = copyBytes(in, out, e.size, buffer); !s.ok()) return fail(s);
+            written += e.size;
+            out.writeBehind(written);
+            if (progress) progress(++i, n);
+            continue;
         }
-        if (progress) progress(i + 1, n);
+        // Entries that lie back to back in the old archive are copied as one
+        // run, in stretches that go on to disk as they are done.
+        size_t end = i + 1;
+        uint64_t runEnd = e.offset + e.size;
+        while (end < n && a.entries[end].source.empty() && a.entries[end].offset == runEnd)
+            runEnd += a.entries[end++].size;
+        if (!rangeInside(e.offset, runEnd - e.offset, old.size()))
+            return fail(Status::failure(a.path + ": changed while it was being edited"));
+        if (Status s = old.seek(e.offset); !s.ok()) return fail(s);
+        for (uint64_t at = e.offset; at < runEnd;) {
+            const uint64_t stretch = std::min(runEnd - at, kWriteBehindBytes);
+            if (Status s = copyBytes(old, out, stretch, buffer); !s.ok()) return fail(s);
+            old.dropCached(at, at + stretch);
+            at += stretch;
+            written += stretch;
+            out.writeBehind(written);
+            // Progress counts the entries copied whole.
+            const size_t before = i;
+            while (i < end && a.entries[i].offset + a.entries[i].size <= at) ++i;
+            if (progress && i > before) progress(i, n);
+        }
+        // A run of empty entries copies nothing.
+        if (i < end) {
+            i = end;
+            if (progress) progress(i, n);
+        }
     }
     // Windows will not rename over a file that is still open.
     old.close();

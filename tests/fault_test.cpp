@@ -137,7 +137,7 @@ TEST(Faults, KilledEditsLeaveTheOldArchive) {
         {"add s.tpa --replace door.cau", "copy:2", true, 4},
         // The converted sound's own rename comes first.
         {"add s.tpa creak.wav", "rename:2", true, 5},
-        {"remove s.tpa voice", "copy:3", true, 3},
+        {"remove s.tpa voice", "copy:2", true, 3},
         {"rename s.tpa door gate", "rename:1", true, 4},
         {"rename s.tpa door gate", "rename:2", false, 4},
     };
