@@ -1,12 +1,20 @@
 #include "cmd_names.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <system_error>
+#if !defined(__GLIBCXX__) || defined(_GLIBCXX_HAS_GTHREADS)
+#include <thread>
+#endif
 
 #include "archive_names.h"
 #include "file_io.h"
+#include "name_scan.h"
 #include "platform.h"
 #include "sample_names.h"
 
@@ -65,27 +73,124 @@ bool collectSources(const NamesOptions& opt, const Console& console,
     return ok;
 }
 
-bool scanFile(const SourceFile& file, pw::NameScanner& scanner, std::vector<uint8_t>& buffer,
-              const Console& console, const std::function<void(uint64_t)>& advanced) {
+// Bytes [begin, end) of one source; end kToEnd reads to the end of the file
+// as it is now.
+constexpr uint64_t kToEnd = UINT64_MAX;
+struct Piece {
+    const SourceFile* file;
+    uint64_t begin, end;
+};
+
+// Scans a piece and ends it as a source ends: a piece ends at the end of its
+// file or just after a byte that ends a run. Problems go to `errors`.
+bool scanPiece(const Piece& piece, pw::NameScanner& scanner, std::vector<uint8_t>& buffer,
+               std::vector<std::string>& errors, const std::function<void(uint64_t)>& advanced) {
     pw::InFile in;
-    if (pw::Status s = in.open(file.path); !s.ok()) {
-        console.error(s.error);
+    pw::Status s = in.open(piece.file->path);
+    if (s.ok() && piece.begin > 0) s = in.seek(piece.begin);
+    if (!s.ok()) {
+        errors.push_back(s.error);
         return false;
     }
-    for (;;) {
-        const size_t n = in.read(buffer.data(), buffer.size());
+    for (uint64_t left = piece.end - piece.begin; left > 0;) {
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(left, buffer.size()));
+        const size_t n = in.read(buffer.data(), want);
         scanner.feed(buffer.data(), n);
         advanced(n);
-        if (n < buffer.size()) break;
+        if (n < want) break;
+        if (piece.end != kToEnd) left -= n;
     }
     scanner.endSource();
     if (in.failed()) {
-        console.error(file.path + ": read failed part way; its remaining bytes were not scanned");
+        errors.push_back(piece.file->path +
+                         ": read failed part way; its remaining bytes were not scanned");
         return false;
     }
     return true;
 }
 
+// Sources this large in all are scanned in two parts at once, one on each of
+// two processors.
+constexpr uint64_t kTwoPartsFrom = uint64_t{16} << 20;
+// How far past the middle a run may go on before the file is not split.
+constexpr size_t kSplitSearch = 64 << 10;
+
+#if defined(__GLIBCXX__) && !defined(_GLIBCXX_HAS_GTHREADS)
+// This build's library has no threads: one processor, and one part at a time.
+unsigned processors() { return 1; }
+void runBoth(const std::function<void()>& here, const std::function<void()>& beside) {
+    here();
+    beside();
+}
+#else
+unsigned processors() { return std::thread::hardware_concurrency(); }
+// Runs `beside` on another thread while `here` runs on this one; what either
+// throws comes out here once both have ended.
+void runBoth(const std::function<void()>& here, const std::function<void()>& beside) {
+    std::exception_ptr failed;
+    auto guarded = [&] {
+        try {
+            beside();
+        } catch (...) {
+            failed = std::current_exception();
+        }
+    };
+    std::optional<std::thread> thread;
+    try {
+        thread.emplace(guarded);
+    } catch (const std::system_error&) {
+    }
+    try {
+        here();
+    } catch (...) {
+        if (thread) thread->join();
+        throw;
+    }
+    if (thread)
+        thread->join();
+    else
+        guarded();
+    if (failed) std::rethrow_exception(failed);
+}
+#endif
+
+// The files as pieces, cut in two parts near the middle of all their bytes
+// just after a byte that ends a run, so no run is split; the second part is
+// empty when there is no such place or no second processor.
+std::pair<std::vector<Piece>, std::vector<Piece>> splitInTwo(const std::vector<SourceFile>& files,
+                                                             uint64_t total) {
+    std::vector<Piece> first, second;
+    for (const SourceFile& f : files) first.push_back({&f, 0, kToEnd});
+    if (total < kTwoPartsFrom || processors() < 2) return {first, second};
+    uint64_t before = 0;
+    size_t k = 0;
+    while (k < files.size() && before + files[k].size <= total / 2) before += files[k++].size;
+    if (k == files.size()) return {first, second};
+    // The middle lies in file k: cut just after its first byte from there on
+    // that is not part of a run, or else after the whole file.
+    uint64_t cut = files[k].size;
+    pw::InFile in;
+    std::vector<uint8_t> look(kSplitSearch);
+    const uint64_t middle = total / 2 - before;
+    if (in.open(files[k].path).ok() && in.seek(middle).ok()) {
+        const size_t n = in.read(look.data(), look.size());
+        for (size_t i = 0; i < n; ++i)
+            if (!pw::isPrintableNameByte(look[i])) {
+                cut = middle + i + 1;
+                break;
+            }
+    }
+    if (cut < files[k].size) {
+        first[k].end = cut;
+        second.push_back({&files[k], cut, kToEnd});
+    }
+    second.insert(second.end(), first.begin() + static_cast<ptrdiff_t>(k) + 1, first.end());
+    first.resize(k + 1);
+    return {first, second};
+}
+}  // namespace
+
+namespace {
 std::string countColumn(uint64_t count) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%10llu  ", static_cast<unsigned long long>(count));
@@ -126,19 +231,53 @@ int runNames(const NamesOptions& opt, const Console& console) {
     std::vector<pw::SampleId> ids;
     for (size_t i = 1; i < index.entries.size(); ++i) ids.push_back(index.entries[i].sampleId);
     pw::NameScanner scanner(ids, opt.minRun);
-    uint64_t total = 0, done = 0;
+    uint64_t total = 0;
     for (const SourceFile& f : files) total += f.size;
     {
         constexpr unsigned kMiB = 20;
         Progress progress(console, "scanning, MiB");
         const auto totalMiB = static_cast<size_t>((total + (uint64_t{1} << kMiB) - 1) >> kMiB);
+        std::atomic<uint64_t> done{0};
         auto advanced = [&](uint64_t n) {
-            done += n;
-            progress(static_cast<size_t>(std::min(done, total) >> kMiB), totalMiB);
+            const uint64_t now = done += n;
+            progress(static_cast<size_t>(std::min(now, total) >> kMiB), totalMiB);
         };
-        std::vector<uint8_t> buffer(pw::kCopyBufferSize);
-        for (const SourceFile& f : files)
-            if (!scanFile(f, scanner, buffer, console, advanced)) allRead = false;
+        auto [first, second] = splitInTwo(files, total);
+        // The second part runs beside the first with its own scanner; its
+        // finds come after the first part's, as they would in one scan.
+        pw::NameScanner later(ids, opt.minRun);
+        std::vector<std::string> laterErrors;
+        bool laterRead = true;
+        auto scanSecond = [&] {
+            std::vector<uint8_t> buffer(pw::kCopyBufferSize);
+            auto counted = [&](uint64_t n) { done += n; };
+            for (const Piece& p : second)
+                if (!scanPiece(p, later, buffer, laterErrors, counted)) laterRead = false;
+        };
+        auto scanFirst = [&] {
+            std::vector<uint8_t> buffer(pw::kCopyBufferSize);
+            std::vector<std::string> errors;
+            for (const Piece& p : first) {
+                if (!scanPiece(p, scanner, buffer, errors, advanced)) allRead = false;
+                for (const std::string& e : errors) console.error(e);
+                errors.clear();
+            }
+        };
+        if (second.empty())
+            scanFirst();
+        else
+            runBoth(scanFirst, scanSecond);
+        for (const std::string& e : laterErrors) console.error(e);
+        if (!laterRead) allRead = false;
+        if (later.keptEverything()) {
+            scanner.append(later);
+        } else {
+            // Some id has more names than are kept, and the first part may
+            // know one the second did not count: the second goes again, in order.
+            std::vector<uint8_t> buffer(pw::kCopyBufferSize);
+            std::vector<std::string> ignored;  // said the first time
+            for (const Piece& p : second) scanPiece(p, scanner, buffer, ignored, advanced);
+        }
     }
 
     std::string text;

@@ -437,10 +437,12 @@ void NameScanner::record(Slot& s, const uint8_t* text, const uint8_t* fold, size
             c.spellings.push_back({std::string(spelled), 1});
             return counted(ci, static_cast<uint32_t>(c.spellings.size() - 1));
         }
+        limited_ = true;
         return counted(ci, kNoSpelling);
     }
     if (s.candidates.size() == kMaxCandidatesPerId) {
         ++s.dropped;
+        limited_ = true;
         return;
     }
     Candidate c;
@@ -449,6 +451,50 @@ void NameScanner::record(Slot& s, const uint8_t* text, const uint8_t* fold, size
     c.count = 1;
     s.candidates.push_back(std::move(c));
     counted(s.candidates.size() - 1, 0);
+}
+
+void NameScanner::settle(Slot& s) {
+    for (Cached& c : s.cached) {
+        if (c.repeats) {
+            Candidate& old = s.candidates[c.candidate];
+            old.count += c.repeats;
+            if (c.spelling != kNoSpelling) old.spellings[c.spelling].count += c.repeats;
+        }
+        c = Cached{};
+    }
+}
+
+void NameScanner::append(NameScanner& later) {
+    for (size_t k = 0; k < slots_.size() && k < later.slots_.size(); ++k) {
+        Slot& s = slots_[k];
+        Slot& l = later.slots_[k];
+        settle(s);
+        settle(l);
+        s.dropped += l.dropped;
+        for (Candidate& c : l.candidates) {
+            auto same = std::find_if(s.candidates.begin(), s.candidates.end(),
+                                     [&](const Candidate& d) { return d.folded == c.folded; });
+            if (same == s.candidates.end()) {
+                // Kept in the order first found, within the same limit.
+                if (s.candidates.size() < kMaxCandidatesPerId)
+                    s.candidates.push_back(std::move(c));
+                else
+                    s.dropped += c.count;
+                continue;
+            }
+            same->count += c.count;
+            for (Spelling& sp : c.spellings) {
+                auto known = std::find_if(same->spellings.begin(), same->spellings.end(),
+                                          [&](const Spelling& t) { return t.text == sp.text; });
+                if (known != same->spellings.end())
+                    known->count += sp.count;
+                else if (same->spellings.size() < kMaxSpellings)
+                    same->spellings.push_back(std::move(sp));
+            }
+        }
+        l.candidates.clear();
+        l.dropped = 0;
+    }
 }
 
 const NameScanner::Slot* NameScanner::slotOf(SampleId id) const {

@@ -54,6 +54,16 @@ public:
     // The current source has ended: a run never continues into the next one.
     void endSource();
 
+    // Adds the finds of `later`, built with the same ids and minimum, which
+    // scanned the bytes that follow this one's: the result is as if this
+    // scanner had gone on through them, provided `later` kept everything it
+    // found. So parts of one stream can be scanned at once, each part ending
+    // at the end of a source or just after a byte that ends a run.
+    void append(NameScanner& later);
+    // False once a name or spelling went uncounted for a limit below: such
+    // a scanner cannot be appended, as the earlier part may have known it.
+    bool keptEverything() const { return !limited_; }
+
     // Every name found for `id`, the most frequent first (the first found
     // among equals).
     std::vector<NameCandidate> candidates(SampleId id) const;
@@ -94,6 +104,8 @@ private:
     };
 
     const Slot* slotOf(SampleId id) const;
+    // Adds the cached finds of `s` to its counts and empties the cache.
+    static void settle(Slot& s);
     // Tries the candidates of `len` bytes of one run, of which `readable`
     // bytes may be read. A long run comes in windows: `startsRun` and
     // `endsRun` say whether its ends are in this one, and only candidates
@@ -109,6 +121,7 @@ private:
     void carry(const uint8_t* bytes, size_t n);
 
     size_t minRun_;
+    bool limited_ = false;
     std::vector<SampleId> ids_;  // sorted, unique
     std::vector<Slot> slots_;    // one per id
     std::vector<uint64_t> filter_;

@@ -93,6 +93,46 @@ TEST(CliNames, RecoversTheNamesOfAnArchiveFromLevelFiles) {
               "INGAME SAMPLE: dino call\r\nINGAME SAMPLE: step\r\n");
 }
 
+// Sources this large are scanned in two parts at once, cut near the middle:
+// the result is that of one scan. A name lies across the middle, a name is
+// counted in both parts, and the second part holds more spellings of a name
+// than are kept, so it must be scanned again after the first.
+TEST(CliNames, LargeSourcesScannedInPartsCountAsOneScan) {
+    fx::TempDir tmp;
+    packWithoutListing(tmp, {"step", "wind", "door_open", "rain", "unused"});
+    const std::string decoy = fx::collidingName("step");
+    std::filesystem::create_directories(tmp / "levels");
+    Bytes big(20u << 20, 0);
+    auto put = [&](size_t at, const std::string& text) {
+        std::copy(text.begin(), text.end(), big.begin() + static_cast<ptrdiff_t>(at));
+    };
+    const size_t middle = (big.size() + 9) / 2;  // of both files' bytes
+    put(1u << 20, "step");
+    put(2u << 20, "step");
+    put(3u << 20, "Wind");
+    put(4u << 20, "WIND");
+    put(middle - 4, "door_open");
+    size_t at = middle + (1u << 20);
+    for (const char* t : {"step", "wInd", "wiNd", "winD", "wINd", "WIND", "WIND"}) {
+        put(at, t);
+        at += 1u << 20;
+    }
+    put(at, decoy);
+    put(at + 100, decoy);
+    fx::writeFile(tmp / "levels/a.bin", big);
+    fx::writeText(tmp / "levels/z.scn", "\nrain\n\n");
+
+    RunResult r = packwright(tmp, "names snd/demo.tpa levels");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, "4 entries named, 1 unnamed, 1 with more than one candidate"))
+        << r.out;
+    EXPECT_TRUE(contains(r.out, "chose step\n         3  step\n         2  " + decoy + "\n"))
+        << r.out;
+    EXPECT_EQ(fx::readText(tmp / "snd/demo_SampleIDs.txt"),
+              "INGAME SAMPLE: door_open\r\nINGAME SAMPLE: rain\r\nINGAME SAMPLE: "
+              "step\r\nINGAME SAMPLE: WIND\r\n");
+}
+
 TEST(CliNames, TiesEmptySourcesAndMistakes) {
     fx::TempDir tmp;
     packWithoutListing(tmp, {"door", "step", "wind"});

@@ -12,7 +12,8 @@ namespace fx {
 
 // A printable name, different from `name`, that the game hashes to the same id:
 // a prefix with four bytes after it that steer the CRC register onto the id.
-inline std::string collidingName(const std::string& name) {
+// Each `skip` gives another.
+inline std::string collidingName(const std::string& name, unsigned skip = 0) {
     const uint32_t want = pw::computeSampleId(name) ^ pw::kCrcInit;
     uint8_t byTopByte[256];
     for (unsigned i = 0; i < 256; ++i) byTopByte[pw::kCrcTable[i] >> 24] = static_cast<uint8_t>(i);
@@ -37,7 +38,8 @@ inline std::string collidingName(const std::string& name) {
             reg = pw::crcStep(reg, b);
         }
         if (std::all_of(tail.begin(), tail.end(),
-                        [&](char c) { return usable(static_cast<uint8_t>(c)); }))
+                        [&](char c) { return usable(static_cast<uint8_t>(c)); }) &&
+            skip-- == 0)
             return prefix + tail;
     }
 }

@@ -216,4 +216,64 @@ TEST(NameScan, MatchesThePlainReadingOfItsRulesOnRandomBytes) {
     }
 }
 
+// Bytes scanned in two parts, split just after a byte that ends a run, with
+// the second part's finds appended, or scanned again after the first where it
+// reached a limit: every id has the same candidates, counts, spellings and
+// dropped finds as after one scan, wherever the limits are reached.
+TEST(NameScan, TwoPartsAppendedGiveWhatOneScanGives) {
+    std::vector<std::string> inputs;
+    std::string crowded;  // more names for "door" than are kept
+    const char* const spellings[] = {"door", "Door", "DOOR", "dOOr", "doOR", "DoOr"};
+    for (unsigned k = 0; k < pw::NameScanner::kMaxCandidatesPerId + 4; ++k) {
+        crowded += fx::collidingName("door", k) + "\n" + spellings[k % 6] + "\n";
+        if (k % 3 == 0) crowded += fx::collidingName("door", k / 2) + "\n";
+    }
+    inputs.push_back(crowded);
+    for (unsigned seed = 0; seed < 8; ++seed) {
+        std::mt19937 rng(seed);
+        std::string in;
+        while (in.size() < 3000) {
+            const unsigned r = rng() % 4;
+            in += r == 0 ? static_cast<char>(rng() % 256) : static_cast<char>(' ' + rng() % 95);
+            if (r == 1) in += "door";
+        }
+        inputs.push_back(in);
+    }
+    for (const std::string& in : inputs) {
+        const auto plain = plainCandidates(in, pw::kDefaultMinRun);
+        std::vector<pw::SampleId> ids{pw::computeSampleId("door")};
+        for (const auto& [id, names] : plain) ids.push_back(id);
+        pw::NameScanner whole(ids, pw::kDefaultMinRun);
+        feedText(whole, in, 97);
+        for (size_t cut = 1; cut < in.size(); ++cut) {
+            if (pw::isPrintableNameByte(static_cast<uint8_t>(in[cut - 1]))) continue;
+            pw::NameScanner first(ids, pw::kDefaultMinRun), second(ids, pw::kDefaultMinRun);
+            feedText(first, in.substr(0, cut), 97);
+            feedText(second, in.substr(cut), 97);
+            // What the command does when the second part reached a limit.
+            if (second.keptEverything())
+                first.append(second);
+            else
+                feedText(first, in.substr(cut), 97);
+            for (pw::SampleId id : ids) {
+                const auto a = whole.candidates(id), b = first.candidates(id);
+                ASSERT_EQ(a.size(), b.size()) << "cut " << cut;
+                for (size_t k = 0; k < a.size(); ++k) {
+                    EXPECT_EQ(a[k].name, b[k].name) << "cut " << cut;
+                    EXPECT_EQ(a[k].count, b[k].count) << "cut " << cut;
+                }
+                EXPECT_EQ(whole.droppedCandidates(id), first.droppedCandidates(id))
+                    << "cut " << cut;
+            }
+        }
+    }
+    // The limits were reached, and said so.
+    pw::NameScanner s({pw::computeSampleId("door")}, pw::kDefaultMinRun);
+    feedText(s, crowded, 1000);
+    EXPECT_FALSE(s.keptEverything());
+    EXPECT_EQ(s.candidates(pw::computeSampleId("door")).size(),
+              pw::NameScanner::kMaxCandidatesPerId);
+    EXPECT_GT(s.droppedCandidates(pw::computeSampleId("door")), 0u);
+}
+
 }  // namespace
