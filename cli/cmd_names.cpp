@@ -242,7 +242,9 @@ int runNames(const NamesOptions& opt, const Console& console) {
             const uint64_t now = done += n;
             progress(static_cast<size_t>(std::min(now, total) >> kMiB), totalMiB);
         };
-        auto [first, second] = splitInTwo(files, total);
+        const auto parts = splitInTwo(files, total);
+        const std::vector<Piece>& first = parts.first;
+        const std::vector<Piece>& second = parts.second;
         // The second part runs beside the first with its own scanner; its
         // finds come after the first part's, as they would in one scan.
         pw::NameScanner later(ids, opt.minRun);
