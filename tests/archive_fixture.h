@@ -57,17 +57,19 @@ struct Sound {
     Bytes cau;
 };
 
-// The archive of `sounds` behind the built-in placeholder, as `pack` lays it out.
-inline Bytes tpaArchive(const std::vector<Sound>& sounds) {
+// The archive of `sounds` behind the built-in placeholder, as `pack` lays it
+// out, or with `gap` bytes of 0xEE after each entry's data.
+inline Bytes tpaArchive(const std::vector<Sound>& sounds, size_t gap = 0) {
     const pw::PlaceholderImage& ph = pw::placeholderImage();
     std::vector<pw::TpaEntry> entries(sounds.size() + 1);
     uint64_t offset = pw::tpaIndexLength(sounds.size());
     Bytes data(ph.begin(), ph.end());
+    data.resize(data.size() + gap, 0xEE);
     entries[0].sampleId = pw::kPlaceholderId;
     entries[0].fileOffset = static_cast<uint32_t>(offset);
     entries[0].fileSize = pw::kPlaceholderSize;
     std::copy_n(ph.begin(), 36, entries[0].cauHeader.begin());
-    offset += pw::kPlaceholderSize;
+    offset += pw::kPlaceholderSize + gap;
     for (size_t i = 0; i < sounds.size(); ++i) {
         pw::TpaEntry& e = entries[i + 1];
         e.sampleId = pw::computeSampleId(sounds[i].name);
@@ -76,7 +78,8 @@ inline Bytes tpaArchive(const std::vector<Sound>& sounds) {
         std::copy_n(sounds[i].cau.begin(), std::min<size_t>(36, sounds[i].cau.size()),
                     e.cauHeader.begin());
         data.insert(data.end(), sounds[i].cau.begin(), sounds[i].cau.end());
-        offset += sounds[i].cau.size();
+        data.resize(data.size() + gap, 0xEE);
+        offset += sounds[i].cau.size() + gap;
     }
     pw::TpaHeader h;
     h.entryCount = h.entryCount2 = static_cast<uint32_t>(entries.size());

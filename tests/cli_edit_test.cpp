@@ -8,10 +8,8 @@
 
 #include "archive_fixture.h"
 #include "byte_source.h"
-#include "placeholder.h"
 #include "run_cli.h"
 #include "sample_names.h"
-#include "tpa_format.h"
 #include "tpa_reader.h"
 
 using fx::Bytes;
@@ -295,42 +293,6 @@ TEST(CliEdit, EditsKeepEveryOtherEntryAndTheListingInStep) {
     }
 }
 
-// The archive of `sounds` behind the placeholder with `gap` bytes after each
-// entry's data.
-Bytes laidOut(const std::vector<fx::Sound>& sounds, size_t gap) {
-    const pw::PlaceholderImage& ph = pw::placeholderImage();
-    std::vector<pw::TpaEntry> entries(sounds.size() + 1);
-    uint64_t offset = pw::tpaIndexLength(sounds.size());
-    Bytes data(ph.begin(), ph.end());
-    data.resize(data.size() + gap, 0xEE);
-    entries[0].sampleId = pw::kPlaceholderId;
-    entries[0].fileOffset = static_cast<uint32_t>(offset);
-    entries[0].fileSize = pw::kPlaceholderSize;
-    std::copy_n(ph.begin(), 36, entries[0].cauHeader.begin());
-    offset += pw::kPlaceholderSize + gap;
-    for (size_t i = 0; i < sounds.size(); ++i) {
-        pw::TpaEntry& e = entries[i + 1];
-        e.sampleId = id(sounds[i].name.c_str());
-        e.fileOffset = static_cast<uint32_t>(offset);
-        e.fileSize = static_cast<uint32_t>(sounds[i].cau.size());
-        std::copy_n(sounds[i].cau.begin(), 36, e.cauHeader.begin());
-        data.insert(data.end(), sounds[i].cau.begin(), sounds[i].cau.end());
-        data.resize(data.size() + gap, 0xEE);
-        offset += sounds[i].cau.size() + gap;
-    }
-    pw::TpaHeader h;
-    h.entryCount = h.entryCount2 = static_cast<uint32_t>(entries.size());
-    h.archiveLength = static_cast<uint32_t>(offset);
-    auto head = pw::encodeTpaHeader(h);
-    Bytes out(head.begin(), head.end());
-    for (const pw::TpaEntry& e : entries) {
-        auto b = pw::encodeTpaEntry(e);
-        out.insert(out.end(), b.begin(), b.end());
-    }
-    out.insert(out.end(), data.begin(), data.end());
-    return out;
-}
-
 // Edits copy the entries that lie back to back as one run, in stretches; with
 // or without gaps between them, every entry kept has its own bytes afterwards.
 TEST(CliEdit, EditsKeepEachEntrysBytesWhateverTheOldLayout) {
@@ -347,7 +309,7 @@ TEST(CliEdit, EditsKeepEachEntrysBytesWhateverTheOldLayout) {
     for (const Layout& l : layouts) {
         for (const char* edit : {"add s.tpa creak.cau", "remove s.tpa voice"}) {
             fx::TempDir tmp;
-            fx::writeFile(tmp / "s.tpa", laidOut(sounds, l.gap));
+            fx::writeFile(tmp / "s.tpa", fx::tpaArchive(sounds, l.gap));
             fx::writeFile(tmp / "creak.cau", creak);
             Entries want;
             for (auto& e : entriesOf(tmp / "s.tpa"))
