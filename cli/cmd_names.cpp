@@ -6,6 +6,7 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <system_error>
 #if !defined(__GLIBCXX__) || defined(_GLIBCXX_HAS_GTHREADS)
@@ -109,9 +110,10 @@ bool scanPiece(const Piece& piece, pw::NameScanner& scanner, std::vector<uint8_t
     return true;
 }
 
-// Sources this large in all are scanned in two parts at once, one on each of
-// two processors.
-constexpr uint64_t kTwoPartsFrom = uint64_t{16} << 20;
+// Sources are scanned in parts of about this size, at most kMaxParts of them,
+// on two processors at once where there are two.
+constexpr uint64_t kPartBytes = uint64_t{4} << 20;
+constexpr size_t kMaxParts = 16;
 // How far past the middle a run may go on before the file is not split.
 constexpr size_t kSplitSearch = 64 << 10;
 
@@ -154,39 +156,52 @@ void runBoth(const std::function<void()>& here, const std::function<void()>& bes
 }
 #endif
 
-// The files as pieces, cut in two parts near the middle of all their bytes
-// just after a byte that ends a run, so no run is split; the second part is
-// empty when there is no such place or no second processor.
-std::pair<std::vector<Piece>, std::vector<Piece>> splitInTwo(const std::vector<SourceFile>& files,
-                                                             uint64_t total) {
-    std::vector<Piece> first, second;
-    for (const SourceFile& f : files) first.push_back({&f, 0, kToEnd});
-    if (total < kTwoPartsFrom || processors() < 2) return {first, second};
-    uint64_t before = 0;
-    size_t k = 0;
-    while (k < files.size() && before + files[k].size <= total / 2) before += files[k++].size;
-    if (k == files.size()) return {first, second};
-    // The middle lies in file k: cut just after its first byte from there on
-    // that is not part of a run, or else after the whole file.
-    uint64_t cut = files[k].size;
-    pw::InFile in;
+// The files as pieces in `count` parts of about equal bytes, each cut just
+// after a byte that ends a run, so that no run is split; where a run goes on
+// too far past a cut, the cut moves to the end of its file.
+std::vector<std::vector<Piece>> splitIntoParts(const std::vector<SourceFile>& files, uint64_t total,
+                                               size_t count) {
+    // Where each part ends, in bytes from the start of the first file.
+    std::vector<uint64_t> cuts;
     std::vector<uint8_t> look(kSplitSearch);
-    const uint64_t middle = total / 2 - before;
-    if (in.open(files[k].path).ok() && in.seek(middle).ok()) {
-        const size_t n = in.read(look.data(), look.size());
-        for (size_t i = 0; i < n; ++i)
-            if (!pw::isPrintableNameByte(look[i])) {
-                cut = middle + i + 1;
-                break;
-            }
+    size_t k = 0;
+    uint64_t before = 0;  // the bytes of the files before file k
+    for (size_t part = 1; part < count; ++part) {
+        const uint64_t want = std::max(total / count * part, cuts.empty() ? 0 : cuts.back());
+        while (k < files.size() && before + files[k].size <= want) before += files[k++].size;
+        if (k == files.size()) break;
+        uint64_t cut = files[k].size;
+        pw::InFile in;
+        const uint64_t at = want - before;
+        if (in.open(files[k].path).ok() && in.seek(at).ok()) {
+            const size_t n = in.read(look.data(), look.size());
+            for (size_t i = 0; i < n; ++i)
+                if (!pw::isPrintableNameByte(look[i])) {
+                    cut = at + i + 1;
+                    break;
+                }
+        }
+        if (cuts.empty() || before + cut > cuts.back()) cuts.push_back(before + cut);
     }
-    if (cut < files[k].size) {
-        first[k].end = cut;
-        second.push_back({&files[k], cut, kToEnd});
+    std::vector<std::vector<Piece>> parts(1);
+    uint64_t start = 0;  // of the file, in all
+    size_t c = 0;
+    for (const SourceFile& f : files) {
+        uint64_t from = 0;
+        for (; c < cuts.size() && cuts[c] < start + f.size; ++c) {
+            parts.back().push_back({&f, from, cuts[c] - start});
+            from = cuts[c] - start;
+            parts.emplace_back();
+        }
+        parts.back().push_back({&f, from, kToEnd});
+        start += f.size;
+        if (c < cuts.size() && cuts[c] == start) {
+            ++c;
+            parts.emplace_back();
+        }
     }
-    second.insert(second.end(), first.begin() + static_cast<ptrdiff_t>(k) + 1, first.end());
-    first.resize(k + 1);
-    return {first, second};
+    if (parts.back().empty()) parts.pop_back();
+    return parts;
 }
 }  // namespace
 
@@ -242,43 +257,69 @@ int runNames(const NamesOptions& opt, const Console& console) {
             const uint64_t now = done += n;
             progress(static_cast<size_t>(std::min(now, total) >> kMiB), totalMiB);
         };
-        const auto parts = splitInTwo(files, total);
-        const std::vector<Piece>& first = parts.first;
-        const std::vector<Piece>& second = parts.second;
-        // The second part runs beside the first with its own scanner; its
-        // finds come after the first part's, as they would in one scan.
-        pw::NameScanner later(ids, opt.minRun);
-        std::vector<std::string> laterErrors;
-        bool laterRead = true;
-        auto scanSecond = [&] {
-            std::vector<uint8_t> buffer(pw::kCopyBufferSize);
-            auto counted = [&](uint64_t n) { done += n; };
-            for (const Piece& p : second)
-                if (!scanPiece(p, later, buffer, laterErrors, counted)) laterRead = false;
-        };
-        auto scanFirst = [&] {
-            std::vector<uint8_t> buffer(pw::kCopyBufferSize);
-            std::vector<std::string> errors;
-            for (const Piece& p : first) {
-                if (!scanPiece(p, scanner, buffer, errors, advanced)) allRead = false;
-                for (const std::string& e : errors) console.error(e);
-                errors.clear();
+        // Large sources are cut in parts. This thread scans parts from the
+        // first on, into `scanner`; another scans them from the last back,
+        // each into a scanner of its own, until the two meet. The later
+        // parts' finds are then appended in order, as one scan would count
+        // them, so a processor that runs slower than the other costs less.
+        const size_t count =
+            processors() < 2 ? 1 : std::clamp<size_t>(total / kPartBytes, 1, kMaxParts);
+        const auto parts = splitIntoParts(files, total, count);
+        // Parts [front, back) are not yet taken: front in the high half, back
+        // in the low. One atomic word, as this build's library may have no
+        // mutex.
+        std::atomic<uint64_t> untaken{parts.size()};
+        auto claim = [&](bool fromFront) -> std::optional<size_t> {
+            uint64_t now = untaken.load();
+            for (;;) {
+                const uint64_t front = now >> 32, back = now & 0xFFFFFFFFu;
+                if (front == back) return std::nullopt;
+                const uint64_t next =
+                    fromFront ? (front + 1) << 32 | back : front << 32 | (back - 1);
+                if (untaken.compare_exchange_weak(now, next))
+                    return static_cast<size_t>(fromFront ? front : back - 1);
             }
         };
-        if (second.empty())
-            scanFirst();
-        else
-            runBoth(scanFirst, scanSecond);
-        for (const std::string& e : laterErrors) console.error(e);
-        if (!laterRead) allRead = false;
-        if (later.keptEverything()) {
-            scanner.append(later);
-        } else {
-            // Some id has more names than are kept, and the first part may
-            // know one the second did not count: the second goes again, in order.
+        std::vector<std::unique_ptr<pw::NameScanner>> later(parts.size());
+        std::vector<std::vector<std::string>> laterErrors(parts.size());
+        std::atomic<bool> laterRead{true};
+        auto scanFromBack = [&] {
             std::vector<uint8_t> buffer(pw::kCopyBufferSize);
+            auto counted = [&](uint64_t n) { done += n; };
+            while (auto i = claim(false)) {
+                later[*i] = std::make_unique<pw::NameScanner>(ids, opt.minRun);
+                for (const Piece& p : parts[*i])
+                    if (!scanPiece(p, *later[*i], buffer, laterErrors[*i], counted))
+                        laterRead = false;
+            }
+        };
+        auto scanFromFront = [&] {
+            std::vector<uint8_t> buffer(pw::kCopyBufferSize);
+            std::vector<std::string> errors;
+            while (auto i = claim(true))
+                for (const Piece& p : parts[*i]) {
+                    if (!scanPiece(p, scanner, buffer, errors, advanced)) allRead = false;
+                    for (const std::string& e : errors) console.error(e);
+                    errors.clear();
+                }
+        };
+        if (parts.size() < 2)
+            scanFromFront();
+        else
+            runBoth(scanFromFront, scanFromBack);
+        if (!laterRead) allRead = false;
+        std::vector<uint8_t> buffer(pw::kCopyBufferSize);
+        for (size_t i = 0; i < parts.size(); ++i) {
+            if (!later[i]) continue;
+            for (const std::string& e : laterErrors[i]) console.error(e);
+            if (later[i]->keptEverything()) {
+                scanner.append(*later[i]);
+                continue;
+            }
+            // Some id has more names than are kept, and the parts before
+            // may know one this part did not count: it goes again, in order.
             std::vector<std::string> ignored;  // said the first time
-            for (const Piece& p : second) scanPiece(p, scanner, buffer, ignored, advanced);
+            for (const Piece& p : parts[i]) scanPiece(p, scanner, buffer, ignored, advanced);
         }
     }
 

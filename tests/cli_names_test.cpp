@@ -2,7 +2,9 @@
 // from level files in which its names hide among binary bytes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
+#include <set>
 
 #include "cau_format.h"
 #include "name_collision.h"
@@ -93,39 +95,59 @@ TEST(CliNames, RecoversTheNamesOfAnArchiveFromLevelFiles) {
               "INGAME SAMPLE: dino call\r\nINGAME SAMPLE: step\r\n");
 }
 
-// Sources this large are scanned in two parts at once, cut near the middle:
-// the result is that of one scan. A name lies across the middle, a name is
-// counted in both parts, and the second part holds more spellings of a name
-// than are kept, so it must be scanned again after the first.
+// Large sources are scanned in parts on two processors, each part cut near
+// an equal share of the bytes: the result is that of one scan. A name lies
+// across every place a cut may be sought, names are counted in several
+// parts, and a late part holds more spellings of a name than are kept, so
+// that it is scanned again after the parts before it.
 TEST(CliNames, LargeSourcesScannedInPartsCountAsOneScan) {
     fx::TempDir tmp;
     packWithoutListing(tmp, {"step", "wind", "door_open", "rain", "unused"});
-    const std::string decoy = fx::collidingName("step");
+    const std::string decoy = fx::collidingName("step"), doorDecoy = fx::collidingName("door_open");
     std::filesystem::create_directories(tmp / "levels");
     Bytes big(20u << 20, 0);
+    const std::string tail = "\nrain\n\n";  // the second file
     auto put = [&](size_t at, const std::string& text) {
         std::copy(text.begin(), text.end(), big.begin() + static_cast<ptrdiff_t>(at));
     };
-    const size_t middle = (big.size() + 9) / 2;  // of both files' bytes
-    put(1u << 20, "step");
-    put(2u << 20, "step");
-    put(3u << 20, "Wind");
-    put(4u << 20, "WIND");
-    put(middle - 4, "door_open");
-    size_t at = middle + (1u << 20);
+    // For any count of parts up to 16, the k-th cut is sought from total /
+    // count * k. A name is put across each such place, unless one already
+    // covers it or it is too near the one before to hold another (then it
+    // lies on the zero after that one, where a cut splits nothing).
+    const uint64_t total = big.size() + tail.size();
+    std::set<uint64_t> targets;
+    for (uint64_t count = 2; count <= 16; ++count)
+        for (uint64_t k = 1; k < count; ++k) targets.insert(total / count * k);
+    size_t across = 0;
+    uint64_t last = 0;  // where the last name put ends, past a zero
+    for (uint64_t t : targets)
+        if (t - 4 >= last) {
+            put(static_cast<size_t>(t - 4), "door_open");
+            last = t - 4 + 10;
+            ++across;
+        }
+    put(100, doorDecoy);
+    put(1000, "step");
+    put(2000, "step");
+    put(3000, "Wind");
+    put(4000, "WIND");
+    size_t at = big.size() - 10000;
     for (const char* t : {"step", "wInd", "wiNd", "winD", "wINd", "WIND", "WIND"}) {
         put(at, t);
-        at += 1u << 20;
+        at += 100;
     }
     put(at, decoy);
     put(at + 100, decoy);
     fx::writeFile(tmp / "levels/a.bin", big);
-    fx::writeText(tmp / "levels/z.scn", "\nrain\n\n");
+    fx::writeText(tmp / "levels/z.scn", tail);
 
     RunResult r = packwright(tmp, "names snd/demo.tpa levels");
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_TRUE(contains(r.out, "4 entries named, 1 unnamed, 1 with more than one candidate"))
+    EXPECT_TRUE(contains(r.out, "4 entries named, 1 unnamed, 2 with more than one candidate"))
         << r.out;
+    char counted[64];
+    std::snprintf(counted, sizeof counted, "chose door_open\n%10zu  door_open\n", across);
+    EXPECT_TRUE(contains(r.out, counted + std::string("         1  ") + doorDecoy + "\n")) << r.out;
     EXPECT_TRUE(contains(r.out, "chose step\n         3  step\n         2  " + decoy + "\n"))
         << r.out;
     EXPECT_EQ(fx::readText(tmp / "snd/demo_SampleIDs.txt"),
