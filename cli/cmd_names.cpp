@@ -114,7 +114,8 @@ bool scanPiece(const Piece& piece, pw::NameScanner& scanner, std::vector<uint8_t
 // on two processors at once where there are two.
 constexpr uint64_t kPartBytes = uint64_t{4} << 20;
 constexpr size_t kMaxParts = 16;
-// How far past the middle a run may go on before the file is not split.
+// How far past a cut's place a run may go on before the cut moves to the end
+// of its file.
 constexpr size_t kSplitSearch = 64 << 10;
 
 #if defined(__GLIBCXX__) && !defined(_GLIBCXX_HAS_GTHREADS)
