@@ -412,12 +412,7 @@ void NameScanner::record(Slot& s, const uint8_t* text, const uint8_t* fold, size
         if (len > kCachedSpelling) return;
         Cached& c = s.cached[s.victim];
         s.victim ^= 1;
-        if (c.repeats) {
-            Candidate& old = s.candidates[c.candidate];
-            old.count += c.repeats;
-            if (c.spelling != kNoSpelling) old.spellings[c.spelling].count += c.repeats;
-        }
-        c.repeats = 0;
+        countCached(s, c);
         c.candidate = static_cast<uint32_t>(candidate);
         c.spelling = spelling;
         c.length = static_cast<uint8_t>(len);
@@ -453,13 +448,18 @@ void NameScanner::record(Slot& s, const uint8_t* text, const uint8_t* fold, size
     counted(s.candidates.size() - 1, 0);
 }
 
+void NameScanner::countCached(Slot& s, Cached& c) {
+    if (c.repeats) {
+        Candidate& found = s.candidates[c.candidate];
+        found.count += c.repeats;
+        if (c.spelling != kNoSpelling) found.spellings[c.spelling].count += c.repeats;
+    }
+    c.repeats = 0;
+}
+
 void NameScanner::settle(Slot& s) {
     for (Cached& c : s.cached) {
-        if (c.repeats) {
-            Candidate& old = s.candidates[c.candidate];
-            old.count += c.repeats;
-            if (c.spelling != kNoSpelling) old.spellings[c.spelling].count += c.repeats;
-        }
+        countCached(s, c);
         c = Cached{};
     }
 }
@@ -476,10 +476,12 @@ void NameScanner::append(NameScanner& later) {
                                      [&](const Candidate& d) { return d.folded == c.folded; });
             if (same == s.candidates.end()) {
                 // Kept in the order first found, within the same limit.
-                if (s.candidates.size() < kMaxCandidatesPerId)
+                if (s.candidates.size() < kMaxCandidatesPerId) {
                     s.candidates.push_back(std::move(c));
-                else
+                } else {
                     s.dropped += c.count;
+                    limited_ = true;
+                }
                 continue;
             }
             same->count += c.count;
@@ -490,6 +492,8 @@ void NameScanner::append(NameScanner& later) {
                     known->count += sp.count;
                 else if (same->spellings.size() < kMaxSpellings)
                     same->spellings.push_back(std::move(sp));
+                else
+                    limited_ = true;
             }
         }
         l.candidates.clear();

@@ -104,7 +104,9 @@ private:
     };
 
     const Slot* slotOf(SampleId id) const;
-    // Adds the cached finds of `s` to its counts and empties the cache.
+    // Adds the finds cached in `c` to the counts of `s`.
+    static void countCached(Slot& s, Cached& c);
+    // The same for every cached entry of `s`, which are then empty.
     static void settle(Slot& s);
     // Tries the candidates of `len` bytes of one run, of which `readable`
     // bytes may be read. A long run comes in windows: `startsRun` and
