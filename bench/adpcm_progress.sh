@@ -4,6 +4,7 @@
 # seconds (user + system) of each, the two alternating; the median of the
 # per-round ratios.
 set -euo pipefail
+. "$(dirname "$0")/stats.bash"
 build=$(cd "${1:-build}" && pwd)
 pw="$build/packwright"
 work="$build/adpcm-progress-work"
@@ -17,7 +18,6 @@ done
 sox -n -r 22050 -c 2 -b 16 "$work/ten.wav" synth 600 pinknoise vol 0.5
 
 cpu() { /usr/bin/time -f '%U %S' -o "$work/time" "$@" >/dev/null 2>&1; awk '{print $1 + $2}' "$work/time"; }
-median() { sort -g | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 tty_run() { cpu script -qec "$pw adpcm $work/ten.wav -o $work/tty.wav" /dev/null; }
 pipe_run() { cpu "$pw" adpcm "$work/ten.wav" -o "$work/pipe.wav"; }
 
@@ -27,13 +27,12 @@ for ((r = 0; r < rounds; ++r)); do
   tt+="$a " tp+="$b "
   ratios+="$(awk -v a="$a" -v b="$b" 'BEGIN {printf "%.4f", a / b}') "
 done
-med() { echo "$1" | tr ' ' '\n' | grep . | median; }
-ratio=$(med "$ratios")
+ratio=$(medianOf "$ratios")
 echo "## Progress while encoding"
 echo
 echo "packwright adpcm on a 10-minute stereo file (pink noise), CPU seconds; median of $rounds rounds."
 echo
 echo "| run | CPU s | ratio | target | |"
 echo "|---|---:|---:|---|---|"
-echo "| stderr piped | $(med "$tp") | | | |"
-echo "| stderr on a terminal, progress shown | $(med "$tt") | $(printf '%.3f' "$ratio") | ≤ 1.02 | $(awk -v r="$ratio" 'BEGIN {print (r <= 1.02) ? "met" : "MISSED"}') |"
+echo "| stderr piped | $(medianOf "$tp") | | | |"
+echo "| stderr on a terminal, progress shown | $(medianOf "$tt") | $(printf '%.3f' "$ratio") | ≤ 1.02 | $(verdict "$ratio" 1.02) |"

@@ -3,6 +3,7 @@
 # archive, interleaved over several rounds in one run: medians, the median of
 # the per-round ratios, and peak memory.
 set -euo pipefail
+. "$(dirname "$0")/stats.bash"
 build=$(cd "${1:-build}" && pwd)
 pw="$build/packwright"
 work="$build/bench-edit-work"
@@ -20,7 +21,6 @@ mv "$work/new/s00000.cau" "$work/new/s01000.cau"
 size=$(du -m "$work/big.tpa" | cut -f1)
 
 measure() { /usr/bin/time -f '%e %M' -o "$work/time" "$@" >/dev/null 2>&1; cat "$work/time"; }
-median() { sort -g | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 
 # The replace writes a whole new archive and puts it in the old one's place.
 # cp does the same job onto a copy that exists (cp-over), and, for scale,
@@ -45,14 +45,8 @@ done
 rm -f "$work/copy.tpa"
 "$pw" -q verify "$work/big.tpa"
 
-med() { echo "${t[$1]}" | tr ' ' '\n' | grep . | median; }
-# The median of the per-round ratios a/b: each round's runs share the
-# machine's load of the moment, which a ratio of medians would not.
-medratio() {
-  paste -d' ' <(echo "${t[$1]}" | tr ' ' '\n' | grep .) <(echo "${t[$2]}" | tr ' ' '\n' | grep .) |
-    awk '{print ($2 > 0) ? $1 / $2 : 0}' | median | awk '{printf "%.2f", $1}'
-}
-verdict() { awk -v r="$1" -v lim="$2" 'BEGIN {print (r <= lim) ? "met" : "MISSED"}'; }
+med() { medianOf "${t[$1]}"; }
+medratio() { medianRatio "${t[$1]}" "${t[$2]}"; }
 
 over=$(medratio replace cp-over) new=$(medratio replace cp-new) mem=${m[replace]}
 echo "## Replacing one sound in a large archive"

@@ -4,6 +4,7 @@
 # a 2,000-sound archive, the two commands alternating over several rounds in
 # one run; medians and their ratio.
 set -euo pipefail
+. "$(dirname "$0")/stats.bash"
 build=$(cd "${1:-build}" && pwd)
 pw="$build/packwright"
 work="$build/bench-names"
@@ -25,7 +26,6 @@ measure() {
   /usr/bin/time -f '%e %U %S' -o "$work/time" bash -c "$1" >/dev/null 2>&1
   awk '{printf "%s %.2f\n", $1, $2 + $3}' "$work/time"
 }
-median() { sort -g | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", (b > 0) ? a / b : 0}'; }
 
 names="$pw -q names $work/cau/ids.tpa $work/levels.bin -o $work/found.txt --force"
@@ -43,12 +43,10 @@ for ((r = 0; r < rounds; ++r)); do
   fi
 done
 load1=$(cut -d' ' -f1 /proc/loadavg 2>/dev/null || echo "?")
-med() { echo "$1" | tr ' ' '\n' | grep . | median; }
-nw=$(med "$nw") nc=$(med "$nc") gw=$(med "$gw") gc=$(med "$gc")
+nw=$(medianOf "$nw") nc=$(medianOf "$nc") gw=$(medianOf "$gw") gc=$(medianOf "$gc")
 found=$(grep -c "^INGAME SAMPLE: " "$work/found.txt" || true)
 speed() { awk -v m="$mib" -v s="$1" 'BEGIN {printf "%.0f", (s > 0) ? m / s : 0}'; }
 rw=$(ratio "$nw" "$gw") rc=$(ratio "$nc" "$gc")
-verdict() { awk -v v="$1" -v t="$2" -v op="$3" 'BEGIN {ok = (op == "le") ? v <= t : v >= t; print ok ? "met" : "MISSED"}'; }
 
 echo "## Recovering names from level files"
 echo

@@ -2,6 +2,7 @@
 # Packing and conversion against plain copies of the same bytes, interleaved
 # over several rounds in one run; medians and their ratio, and peak memory.
 set -euo pipefail
+. "$(dirname "$0")/stats.bash"
 build=$(cd "${1:-build}" && pwd)
 pw="$build/packwright"
 work="$build/bench-work"
@@ -23,7 +24,6 @@ size_cau=$(mib "$work/cau") size_wav=$(mib "$work/wav") size_cau2=$(mib "$work/c
 
 # "seconds maxKiB" of one command, from GNU time.
 measure() { /usr/bin/time -f '%e %M' -o "$work/time" "$@" >/dev/null 2>&1; cat "$work/time"; }
-median() { sort -g | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 
 declare -A t m
 # Each command starts with its outputs removed and the disk synced, and the
@@ -45,14 +45,8 @@ run_pair() {  # name-a name-b cmd-a cmd-b cleanup
   done
   bash -c "$5"
 }
-med() { echo "${t[$1]}" | tr ' ' '\n' | grep . | median; }
-# The median of the per-round ratios a/b: each round's two runs share the
-# machine's load of the moment, which a ratio of medians would not.
-medratio() {
-  paste -d' ' <(echo "${t[$1]}" | tr ' ' '\n' | grep .) <(echo "${t[$2]}" | tr ' ' '\n' | grep .) |
-    awk '{print ($2 > 0) ? $1 / $2 : 0}' | median | awk '{printf "%.2f", $1}'
-}
-verdict() { awk -v r="$1" -v lim="$2" 'BEGIN {print (r <= lim) ? "met" : "MISSED"}'; }
+med() { medianOf "${t[$1]}"; }
+medratio() { medianRatio "${t[$1]}" "${t[$2]}"; }
 
 clean="rm -rf $work/out $work/cau*/big* $work/small/small* $work/wav*/*.cau; mkdir -p $work/out"
 run_pair pack cat "$pw pack $work/cau big.tpa" "cat $work/cau/*.cau > $work/out/big.cat" "$clean"
