@@ -117,6 +117,9 @@ constexpr size_t kMaxParts = 16;
 // How far past a cut's place a run may go on before the cut moves to the end
 // of its file.
 constexpr size_t kSplitSearch = 64 << 10;
+// Sources are read in pieces small enough to stay in the processor's cache
+// while the scanner goes through them.
+constexpr size_t kScanBufferBytes = 256 << 10;
 
 #if defined(__GLIBCXX__) && !defined(_GLIBCXX_HAS_GTHREADS)
 // This build's library has no threads: one processor, and one part at a time.
@@ -285,7 +288,7 @@ int runNames(const NamesOptions& opt, const Console& console) {
         std::vector<std::vector<std::string>> laterErrors(parts.size());
         std::atomic<bool> laterRead{true};
         auto scanFromBack = [&] {
-            std::vector<uint8_t> buffer(pw::kCopyBufferSize);
+            std::vector<uint8_t> buffer(kScanBufferBytes);
             auto counted = [&](uint64_t n) { done += n; };
             while (auto i = claim(false)) {
                 later[*i] = std::make_unique<pw::NameScanner>(ids, opt.minRun);
@@ -295,7 +298,7 @@ int runNames(const NamesOptions& opt, const Console& console) {
             }
         };
         auto scanFromFront = [&] {
-            std::vector<uint8_t> buffer(pw::kCopyBufferSize);
+            std::vector<uint8_t> buffer(kScanBufferBytes);
             std::vector<std::string> errors;
             while (auto i = claim(true))
                 for (const Piece& p : parts[*i]) {
@@ -309,7 +312,7 @@ int runNames(const NamesOptions& opt, const Console& console) {
         else
             runBoth(scanFromFront, scanFromBack);
         if (!laterRead) allRead = false;
-        std::vector<uint8_t> buffer(pw::kCopyBufferSize);
+        std::vector<uint8_t> buffer(kScanBufferBytes);
         for (size_t i = 0; i < parts.size(); ++i) {
             if (!later[i]) continue;
             for (const std::string& e : laterErrors[i]) console.error(e);

@@ -11,6 +11,7 @@
 #endif
 
 #include "bytes.h"
+#include "span_crc.h"
 
 namespace pw {
 
@@ -30,13 +31,6 @@ constexpr std::array<uint8_t, 256> makeFolds() {
 }
 constexpr std::array<uint8_t, 256> kFolds = makeFolds();
 
-// Eight bytes, the first lowest (the compiler makes it one load).
-inline uint64_t wordAt(const uint8_t* p) {
-    return uint64_t{p[0]} | uint64_t{p[1]} << 8 | uint64_t{p[2]} << 16 | uint64_t{p[3]} << 24 |
-           uint64_t{p[4]} << 32 | uint64_t{p[5]} << 40 | uint64_t{p[6]} << 48 |
-           uint64_t{p[7]} << 56;
-}
-
 // kCrcAfterZeros[n]: the register from kCrcInit after n zero bytes.
 constexpr std::array<uint32_t, kMaxScannedName + 1> kCrcAfterZeros = [] {
     std::array<uint32_t, kMaxScannedName + 1> t{};
@@ -44,19 +38,6 @@ constexpr std::array<uint32_t, kMaxScannedName + 1> kCrcAfterZeros = [] {
     for (size_t n = 1; n < t.size(); ++n) t[n] = crcStep(t[n - 1], 0);
     return t;
 }();
-
-// The register from 0 after the `n` bytes before `end`, which may be read up to
-// 7 bytes before their start. From 0, leading zero bytes change nothing, so
-// the first word is the one cut short: no branch on the length but the loop's.
-// The CRC is linear: from kCrcInit it is this xor kCrcAfterZeros[n].
-[[gnu::always_inline]] inline uint32_t crcFromZero(const uint8_t* end, size_t n) {
-    const size_t words = (n + 7) / 8;
-    const uint8_t* p = end - 8 * words;
-    const size_t cut = 8 * words - n;  // bytes of the first word not in the span
-    uint32_t reg = crcWord(0, wordAt(p) >> (8 * cut) << (8 * cut), 8);
-    for (size_t k = 1; k < words; ++k) reg = crcWord(reg, wordAt(p + 8 * k), 8);
-    return reg;
-}
 
 // The extensions dropped from a candidate, as folded bytes read by readU32le.
 constexpr uint32_t fourBytes(const char (&s)[5]) {
@@ -66,6 +47,17 @@ constexpr uint32_t fourBytes(const char (&s)[5]) {
 }
 constexpr uint32_t kDotWav = fourBytes(".wav");
 constexpr uint32_t kDotCau = fourBytes(".cau");
+
+#if defined(__SSE2__)
+// kFolds for 16 bytes at once: A-Z lower-cased and '\\' made '/'.
+inline __m128i foldNameBytes(__m128i v) {
+    const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('A' - 1)),
+                                        _mm_cmplt_epi8(v, _mm_set1_epi8('Z' + 1)));
+    v = _mm_or_si128(v, _mm_and_si128(upper, _mm_set1_epi8(0x20)));
+    const __m128i slash = _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'));
+    return _mm_xor_si128(v, _mm_and_si128(slash, _mm_set1_epi8('\\' ^ '/')));
+}
+#endif
 
 // Bit k set when byte k of the 64 at `p` is printable.
 inline uint64_t printableMask(const uint8_t* p) {
@@ -100,6 +92,11 @@ constexpr std::array<uint8_t, kSeparatorCount> kSeparatorBytes = [] {
     size_t n = 0;
     for (unsigned b = 0; b < 256; ++b)
         if (isNameSeparator(static_cast<uint8_t>(b))) t[n++] = static_cast<uint8_t>(b);
+    return t;
+}();
+constexpr std::array<NameSeparator, 256> kSeparatorKinds = [] {
+    std::array<NameSeparator, 256> t{};
+    for (unsigned b = 0; b < 256; ++b) t[b] = nameSeparatorOf(static_cast<uint8_t>(b));
     return t;
 }();
 constexpr std::array<bool, 256> kSeparators = [] {
@@ -233,6 +230,15 @@ bool NameScanner::tryShortRun(const uint8_t* end, size_t len) {
     // Most runs among binary data are a few bytes without a separator: their
     // only candidate is the whole run, folded here in a register (placed last
     // in the word, as crcFromZero places it).
+    const size_t cut = 8 - len;
+#if defined(__SSE2__)
+    const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(end - 8));
+    const auto seps = static_cast<unsigned>(
+        _mm_movemask_epi8(separatorsIn(v, std::make_index_sequence<kSeparatorCount>())));
+    if (seps >> cut) return false;
+    const uint64_t x =
+        static_cast<uint64_t>(_mm_cvtsi128_si64(foldNameBytes(v))) >> (8 * cut) << (8 * cut);
+#else
     uint64_t x = 0;
     bool separator = false;
     for (size_t k = 1; k <= len; ++k) {
@@ -240,7 +246,8 @@ bool NameScanner::tryShortRun(const uint8_t* end, size_t len) {
         separator |= kSeparators[end[-static_cast<ptrdiff_t>(k)]];
     }
     if (separator) return false;
-    x <<= 8 * (8 - len);
+    x <<= 8 * cut;
+#endif
     auto mayBeId = [&](uint32_t reg) {
         const SampleId id = reg ^ kCrcInit;
         return (filter_[filterIndex(id) / 64] >> (filterIndex(id) % 64) & 1) != 0;
@@ -280,9 +287,15 @@ void NameScanner::endSource() {
 void NameScanner::scanRun(const uint8_t* w, size_t len, size_t readable, bool startsRun,
                           bool endsRun, size_t reportFrom) {
     if (startsRun && endsRun && len < minRun_) return;
-    if (folded_.size() < kFoldedBefore + len + 8) folded_.resize(kFoldedBefore + len + 8);
+    if (folded_.size() < kFoldedBefore + len + 16) folded_.resize(kFoldedBefore + len + 16);
     uint8_t* f = folded_.data() + kFoldedBefore;
     size_t i = 0;
+#if defined(__SSE2__)
+    // 16 at a time while 16 can be read, past the run's end if need be.
+    for (; i < len && i + 16 <= readable; i += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(f + i),
+                         foldNameBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w + i))));
+#endif
     for (; i + 4 <= len; i += 4) {
         f[i] = kFolds[w[i]];
         f[i + 1] = kFolds[w[i + 1]];
@@ -332,7 +345,7 @@ void NameScanner::scanRun(const uint8_t* w, size_t len, size_t readable, bool st
         if (len - base < 64) seps &= (uint64_t{1} << (len - base)) - 1;
         for (; seps; seps &= seps - 1) {
             const size_t i = base + static_cast<size_t>(std::countr_zero(seps));
-            const NameSeparator sep = nameSeparatorOf(w[i]);
+            const NameSeparator sep = kSeparatorKinds[w[i]];
             if (i >= reportFrom) {
                 endAt(i);
                 if (sep == NameSeparator::Path) {
@@ -366,7 +379,24 @@ void NameScanner::scanRun(const uint8_t* w, size_t len, size_t readable, bool st
     trySpans(w, spans, count);
 }
 
-void NameScanner::trySpans(const uint8_t* w, const Span* spans, size_t count) {
+// The register from 0 after the `n` bytes before `end`, which may be read up
+// to 7 bytes before their start; `Long` hashes those of more than 8.
+template <class Long>
+[[gnu::always_inline]] inline uint32_t crcSpan(const uint8_t* end, size_t n) {
+    if (n > 8) return Long::crc(end, n);
+    if (n > 4) return crcFromZero(end, n);
+    // From 0, the zero bytes before a short span change nothing.
+    const size_t cut = 4 - n;
+    return crcWord(0, readU32le(end - 4) >> (8 * cut) << (8 * cut), 4);
+}
+struct LongByTable {
+    static uint32_t crc(const uint8_t* end, size_t n) { return crcFromZero(end, n); }
+};
+static_assert(kMaxScannedName <= kMaxHashedSpan);
+
+template <class Long>
+[[gnu::always_inline]] inline void NameScanner::trySpansWith(const uint8_t* w, const Span* spans,
+                                                             size_t count) {
     const uint8_t* f = folded_.data() + kFoldedBefore;
     const uint64_t* filter = filter_.data();
     auto test = [&](uint32_t reg, size_t at, size_t len) {
@@ -377,14 +407,33 @@ void NameScanner::trySpans(const uint8_t* w, const Span* spans, size_t count) {
         const size_t s = spans[k].start, n = spans[k].end - s;
         const uint32_t last4 = n > 4 ? readU32le(f + s + n - 4) : 0;
         if (last4 == kDotWav || last4 == kDotCau) {
-            const uint32_t reg = crcFromZero(f + s + n - 4, n - 4);
+            const uint32_t reg = crcSpan<Long>(f + s + n - 4, n - 4);
             test(reg ^ kCrcAfterZeros[n - 4], s, n - 4);
             test(crcWord(reg, last4, 4) ^ kCrcAfterZeros[n], s, n);
         } else {
-            test(crcFromZero(f + s + n, n) ^ kCrcAfterZeros[n], s, n);
+            test(crcSpan<Long>(f + s + n, n) ^ kCrcAfterZeros[n], s, n);
         }
     }
 }
+
+void NameScanner::trySpans(const uint8_t* w, const Span* spans, size_t count) {
+#if defined(PW_SPAN_CRC_CLMUL)
+    if (kSpanCrcByClmul) return trySpansByClmul(w, spans, count);
+#endif
+    trySpansWith<LongByTable>(w, spans, count);
+}
+
+#if defined(PW_SPAN_CRC_CLMUL)
+struct LongByClmul {
+    PW_SPAN_CRC_CLMUL static uint32_t crc(const uint8_t* end, size_t n) {
+        return crcFromZeroByClmul(end, n);
+    }
+};
+PW_SPAN_CRC_CLMUL void NameScanner::trySpansByClmul(const uint8_t* w, const Span* spans,
+                                                    size_t count) {
+    trySpansWith<LongByClmul>(w, spans, count);
+}
+#endif
 
 void NameScanner::lookUp(SampleId id, const uint8_t* w, size_t at, size_t len) {
     for (size_t h = id & tableMask_;; h = (h + 1) & tableMask_) {

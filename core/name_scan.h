@@ -118,6 +118,11 @@ private:
     // none of its candidates could be an id; false leaves it to scanRun.
     bool tryShortRun(const uint8_t* end, size_t len);
     void trySpans(const uint8_t* w, const Span* spans, size_t count);
+    // trySpans with the hash for long candidates, and where the processor can
+    // multiply without carries, the same with that.
+    template <class Long>
+    void trySpansWith(const uint8_t* w, const Span* spans, size_t count);
+    void trySpansByClmul(const uint8_t* w, const Span* spans, size_t count);
     void lookUp(SampleId id, const uint8_t* w, size_t at, size_t len);
     void record(Slot& s, const uint8_t* text, const uint8_t* folded, size_t len);
     void carry(const uint8_t* bytes, size_t n);
