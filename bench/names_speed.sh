@@ -51,13 +51,14 @@ rw=$(ratio "$nw" "$gw") rc=$(ratio "$nc" "$gc")
 echo "## Recovering names from level files"
 echo
 echo "$mib MiB, half pseudo-random binary and half script text naming the sounds, against an"
-echo "archive of 2,000 ids; median of $rounds rounds, the two commands alternating. CPU is user"
-echo "plus system time, which the machine's other load disturbs less than the wall clock"
-echo "(load average $load0 before, $load1 after). $found of 2,000 entries named."
+echo "archive of 2,000 ids; median of $rounds rounds, the two commands alternating. The target"
+echo "is on the time a user waits, the wall clock; CPU is user plus system time, shown because"
+echo "names scans on two processors where grep uses one (load average $load0 before, $load1"
+echo "after). $found of 2,000 entries named."
 echo
 echo "| measure | names | grep -c -a -E '[[:print:]]{3,}' | ratio | target | |"
 echo "|---|---|---|---|---|---|"
 echo "| wall s | $nw | $gw | $rw | ≤ 2.00 | $(verdict "$rw" 2 le) |"
-echo "| CPU s | $nc | $gc | $rc | ≤ 2.00 | $(verdict "$rc" 2 le) |"
+echo "| CPU s | $nc | $gc | $rc | | |"
 echo "| MiB/s (wall) | $(speed "$nw") | $(speed "$gw") | | ≥ 200 | $(verdict "$(speed "$nw")" 200 ge) |"
 echo "| MiB/s (CPU) | $(speed "$nc") | $(speed "$gc") | | | |"
