@@ -320,7 +320,7 @@ void NameScanner::scanRun(const uint8_t* w, size_t len, size_t readable, bool st
     size_t paths[kMaxPaths];  // after each path separator of the word
     size_t pathCount = 0;
     // The candidates are listed first and then hashed in one tight loop.
-    constexpr size_t kMaxSpans = 256, kMaxPerEnd = 3 + kMaxPaths;
+    constexpr size_t kMaxPerEnd = 3 + kMaxPaths;
     Span spans[kMaxSpans];
     size_t count = 0;
     // The starts of one end come earliest first (run, field, word, paths), so
@@ -399,9 +399,22 @@ template <class Long>
                                                              size_t count) {
     const uint8_t* f = folded_.data() + kFoldedBefore;
     const uint64_t* filter = filter_.data();
+    // The names found are recorded after the rest are hashed, in the same
+    // order, so that fetching their slots overlaps that work.
+    struct Found {
+        uint32_t slot;
+        size_t at, len;
+    };
+    Found found[2 * kMaxSpans];
+    size_t finds = 0;
     auto test = [&](uint32_t reg, size_t at, size_t len) {
         const SampleId id = reg ^ kCrcInit;
-        if (filter[filterIndex(id) / 64] >> (filterIndex(id) % 64) & 1) lookUp(id, w, at, len);
+        if (filter[filterIndex(id) / 64] >> (filterIndex(id) % 64) & 1) {
+            const uint32_t slot = slotIndexOf(id);
+            if (slot == kEmpty) return;
+            __builtin_prefetch(&slots_[slot]);
+            found[finds++] = {slot, at, len};
+        }
     };
     for (size_t k = 0; k < count; ++k) {
         const size_t s = spans[k].start, n = spans[k].end - s;
@@ -414,6 +427,8 @@ template <class Long>
             test(crcSpan<Long>(f + s + n, n) ^ kCrcAfterZeros[n], s, n);
         }
     }
+    for (size_t k = 0; k < finds; ++k)
+        record(slots_[found[k].slot], w + found[k].at, f + found[k].at, found[k].len);
 }
 
 void NameScanner::trySpans(const uint8_t* w, const Span* spans, size_t count) {
@@ -435,12 +450,9 @@ PW_SPAN_CRC_CLMUL void NameScanner::trySpansByClmul(const uint8_t* w, const Span
 }
 #endif
 
-void NameScanner::lookUp(SampleId id, const uint8_t* w, size_t at, size_t len) {
-    for (size_t h = id & tableMask_;; h = (h + 1) & tableMask_) {
-        if (table_[h].slot == kEmpty) return;
-        if (table_[h].id == id)
-            return record(slots_[table_[h].slot], w + at, folded_.data() + kFoldedBefore + at, len);
-    }
+uint32_t NameScanner::slotIndexOf(SampleId id) const {
+    for (size_t h = id & tableMask_;; h = (h + 1) & tableMask_)
+        if (table_[h].slot == kEmpty || table_[h].id == id) return table_[h].slot;
 }
 
 void NameScanner::record(Slot& s, const uint8_t* text, const uint8_t* fold, size_t len) {

@@ -92,12 +92,14 @@ private:
         uint8_t length = 0;  // 0: empty
         char text[kCachedSpelling];
     };
+    // The cache first: a repeated name then touches one cache line.
     struct alignas(64) Slot {
+        Cached cached[2];
         std::vector<Candidate> candidates;
         uint64_t dropped = 0;
-        Cached cached[2];
         uint8_t victim = 0;
     };
+    static_assert(sizeof(Cached[2]) == 64);
     // A candidate: bytes [start, end) of the run being tried.
     struct Span {
         size_t start, end;
@@ -117,13 +119,17 @@ private:
     // Tries a run of at most 8 bytes before `end` without a separator when it
     // none of its candidates could be an id; false leaves it to scanRun.
     bool tryShortRun(const uint8_t* end, size_t len);
+    // Tries up to kMaxSpans candidates of the run `w`, whose folded bytes are
+    // in folded_.
+    static constexpr size_t kMaxSpans = 256;
     void trySpans(const uint8_t* w, const Span* spans, size_t count);
     // trySpans with the hash for long candidates, and where the processor can
     // multiply without carries, the same with that.
     template <class Long>
     void trySpansWith(const uint8_t* w, const Span* spans, size_t count);
     void trySpansByClmul(const uint8_t* w, const Span* spans, size_t count);
-    void lookUp(SampleId id, const uint8_t* w, size_t at, size_t len);
+    // The slot of `id`, or kEmpty.
+    uint32_t slotIndexOf(SampleId id) const;
     void record(Slot& s, const uint8_t* text, const uint8_t* folded, size_t len);
     void carry(const uint8_t* bytes, size_t n);
 
