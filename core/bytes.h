@@ -15,6 +15,10 @@ constexpr uint32_t readU32le(const uint8_t* p) {
            (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
+constexpr uint64_t readU64le(const uint8_t* p) {
+    return uint64_t{readU32le(p)} | uint64_t{readU32le(p + 4)} << 32;
+}
+
 constexpr void writeU16le(uint8_t* p, uint16_t v) {
     p[0] = static_cast<uint8_t>(v);
     p[1] = static_cast<uint8_t>(v >> 8);

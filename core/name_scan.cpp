@@ -142,22 +142,33 @@ std::string folded(std::string_view text) {
 
 NameScanner::NameScanner(const std::vector<SampleId>& ids, size_t minRun)
     : minRun_(std::clamp<size_t>(minRun, 1, kMaxScannedName)),
-      ids_(ids),
       filter_((size_t{1} << kFilterBitsLog2) / 64, 0) {
-    std::sort(ids_.begin(), ids_.end());
-    ids_.erase(std::unique(ids_.begin(), ids_.end()), ids_.end());
-    slots_.resize(ids_.size());
+    // Slots in the order of the sorted ids, so that scanners built with the
+    // same ids have the same slots and can be appended.
+    std::vector<SampleId> sorted(ids);
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    slots_.resize(sorted.size());
     size_t size = 16;
-    while (size < 2 * ids_.size()) size *= 2;
+    while (size < 2 * sorted.size()) size *= 2;
     table_.assign(size, {0, kEmpty});
     tableMask_ = size - 1;
-    for (size_t slot = 0; slot < ids_.size(); ++slot) {
-        const SampleId id = ids_[slot];
+    for (size_t slot = 0; slot < sorted.size(); ++slot) {
+        const SampleId id = sorted[slot];
         filter_[filterIndex(id) / 64] |= uint64_t{1} << (filterIndex(id) % 64);
         size_t h = id & tableMask_;
         while (table_[h].slot != kEmpty) h = (h + 1) & tableMask_;
         table_[h] = {id, static_cast<uint32_t>(slot)};
     }
+}
+
+inline bool NameScanner::mayBeId(SampleId id) const {
+    return (filter_[filterIndex(id) / 64] >> (filterIndex(id) % 64) & 1) != 0;
+}
+
+inline uint32_t NameScanner::slotIndexOf(SampleId id) const {
+    for (size_t h = id & tableMask_;; h = (h + 1) & tableMask_)
+        if (table_[h].slot == kEmpty || table_[h].id == id) return table_[h].slot;
 }
 
 void NameScanner::feed(const uint8_t* bytes, size_t n) {
@@ -248,15 +259,11 @@ bool NameScanner::tryShortRun(const uint8_t* end, size_t len) {
     if (separator) return false;
     x <<= 8 * cut;
 #endif
-    auto mayBeId = [&](uint32_t reg) {
-        const SampleId id = reg ^ kCrcInit;
-        return (filter_[filterIndex(id) / 64] >> (filterIndex(id) % 64) & 1) != 0;
-    };
     const auto last4 = static_cast<uint32_t>(x >> 32);
     if (len > 4 && (last4 == kDotWav || last4 == kDotCau) &&
-        mayBeId(crcWord(0, x << 32, 8) ^ kCrcAfterZeros[len - 4]))
+        mayBeId(crcWord(0, x << 32, 8) ^ kCrcAfterZeros[len - 4] ^ kCrcInit))
         return false;
-    return !mayBeId(crcWord(0, x, 8) ^ kCrcAfterZeros[len]);
+    return !mayBeId(crcWord(0, x, 8) ^ kCrcAfterZeros[len] ^ kCrcInit);
 }
 
 void NameScanner::carry(const uint8_t* bytes, size_t n) {
@@ -398,7 +405,6 @@ template <class Long>
 [[gnu::always_inline]] inline void NameScanner::trySpansWith(const uint8_t* w, const Span* spans,
                                                              size_t count) {
     const uint8_t* f = folded_.data() + kFoldedBefore;
-    const uint64_t* filter = filter_.data();
     // The names found are recorded after the rest are hashed, in the same
     // order, so that fetching their slots overlaps that work.
     struct Found {
@@ -409,7 +415,7 @@ template <class Long>
     size_t finds = 0;
     auto test = [&](uint32_t reg, size_t at, size_t len) {
         const SampleId id = reg ^ kCrcInit;
-        if (filter[filterIndex(id) / 64] >> (filterIndex(id) % 64) & 1) {
+        if (mayBeId(id)) {
             const uint32_t slot = slotIndexOf(id);
             if (slot == kEmpty) return;
             __builtin_prefetch(&slots_[slot]);
@@ -449,11 +455,6 @@ PW_SPAN_CRC_CLMUL void NameScanner::trySpansByClmul(const uint8_t* w, const Span
     trySpansWith<LongByClmul>(w, spans, count);
 }
 #endif
-
-uint32_t NameScanner::slotIndexOf(SampleId id) const {
-    for (size_t h = id & tableMask_;; h = (h + 1) & tableMask_)
-        if (table_[h].slot == kEmpty || table_[h].id == id) return table_[h].slot;
-}
 
 void NameScanner::record(Slot& s, const uint8_t* text, const uint8_t* fold, size_t len) {
     auto same = [&](const Cached& c) {
@@ -563,9 +564,8 @@ void NameScanner::append(NameScanner& later) {
 }
 
 const NameScanner::Slot* NameScanner::slotOf(SampleId id) const {
-    auto it = std::lower_bound(ids_.begin(), ids_.end(), id);
-    if (it == ids_.end() || *it != id) return nullptr;
-    return &slots_[static_cast<size_t>(it - ids_.begin())];
+    const uint32_t slot = slotIndexOf(id);
+    return slot == kEmpty ? nullptr : &slots_[slot];
 }
 
 std::vector<NameCandidate> NameScanner::candidates(SampleId id) const {

@@ -123,11 +123,14 @@ private:
     // in folded_.
     static constexpr size_t kMaxSpans = 256;
     void trySpans(const uint8_t* w, const Span* spans, size_t count);
-    // trySpans with the hash for long candidates, and where the processor can
-    // multiply without carries, the same with that.
+    // trySpans with `Long` hashing the candidates of more than 8 bytes;
+    // trySpansByClmul hashes them by multiplying without carries, for the
+    // processors that can.
     template <class Long>
     void trySpansWith(const uint8_t* w, const Span* spans, size_t count);
     void trySpansByClmul(const uint8_t* w, const Span* spans, size_t count);
+    // False when `id` is surely none of the archive's, by the bit filter.
+    bool mayBeId(SampleId id) const;
     // The slot of `id`, or kEmpty.
     uint32_t slotIndexOf(SampleId id) const;
     void record(Slot& s, const uint8_t* text, const uint8_t* folded, size_t len);
@@ -135,8 +138,7 @@ private:
 
     size_t minRun_;
     bool limited_ = false;
-    std::vector<SampleId> ids_;  // sorted, unique
-    std::vector<Slot> slots_;    // one per id
+    std::vector<Slot> slots_;  // one per id
     std::vector<uint64_t> filter_;
     // The ids by their low bits, for the few values that pass the filter.
     struct TableEntry {

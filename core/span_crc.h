@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "bytes.h"
 #include "sample_id.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -23,13 +24,6 @@ namespace pw {
 // The longest span hashed, in bytes.
 constexpr size_t kMaxHashedSpan = 1024;
 
-// Eight bytes, the first lowest (the compiler makes it one load).
-inline uint64_t wordAt(const uint8_t* p) {
-    return uint64_t{p[0]} | uint64_t{p[1]} << 8 | uint64_t{p[2]} << 16 | uint64_t{p[3]} << 24 |
-           uint64_t{p[4]} << 32 | uint64_t{p[5]} << 40 | uint64_t{p[6]} << 48 |
-           uint64_t{p[7]} << 56;
-}
-
 // The register from 0 after the `n` (1 to kMaxHashedSpan) bytes before `end`,
 // which may be read up to 7 bytes before their start: by the table, a chain of
 // look-ups eight bytes a step.
@@ -37,8 +31,8 @@ inline uint64_t wordAt(const uint8_t* p) {
     const size_t words = (n + 7) / 8;
     const uint8_t* p = end - 8 * words;
     const size_t cut = 8 * words - n;  // bytes of the first word not in the span
-    uint32_t reg = crcWord(0, wordAt(p) >> (8 * cut) << (8 * cut), 8);
-    for (size_t k = 1; k < words; ++k) reg = crcWord(reg, wordAt(p + 8 * k), 8);
+    uint32_t reg = crcWord(0, readU64le(p) >> (8 * cut) << (8 * cut), 8);
+    for (size_t k = 1; k < words; ++k) reg = crcWord(reg, readU64le(p + 8 * k), 8);
     return reg;
 }
 
@@ -81,7 +75,7 @@ PW_SPAN_CRC_CLMUL inline uint32_t crcFromZeroByClmul(const uint8_t* end, size_t 
     const size_t cut = 8 * words - n;
     // A word's two halves in the two lanes, each multiplied by its constant.
     __m128i x = _mm_cvtepu32_epi64(
-        _mm_cvtsi64_si128(static_cast<long long>(wordAt(p) >> (8 * cut) << (8 * cut))));
+        _mm_cvtsi64_si128(static_cast<long long>(readU64le(p) >> (8 * cut) << (8 * cut))));
     __m128i low = _mm_setzero_si128(), high = _mm_setzero_si128();
     for (size_t m = words - 1;; --m) {
         const __m128i fold = _mm_load_si128(reinterpret_cast<const __m128i*>(&kFoldPairs[m]));
