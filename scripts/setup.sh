@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake make g++ pkg-config
-  googletest libgtest-dev libcli11-dev
+  googletest libgtest-dev libcli11-dev nlohmann-json3-dev
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
   wine wine64 xvfb xauth
   python3 python3-pil fonts-dejavu-core

@@ -1,10 +1,12 @@
-// The archive build: every CAU file of a directory, behind the placeholder
-// sound, into one TPA archive, with a listing of the packed sample names.
+// The pack of a folder: every CAU file of it, behind the placeholder sound,
+// into one archive, with a listing of the packed sample names. The model is
+// laid out by the one writer (archive_writer.h).
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "archive.h"
 #include "progress.h"
 #include "status.h"
 
@@ -32,37 +34,52 @@ std::vector<std::string> listCauFiles(const std::string& cauDir, Status& status)
 // to the same bytes on every platform.
 void sortNamesFoldedUpper(std::vector<std::string>& names);
 
+// The window program packs at least this many files.
+constexpr size_t kWindowMinCauFiles = 3;
+
 // Enumerates `cauDir` once and packs what it finds, in the platform's order.
 // Fewer than three CAU files: Cancelled, with nothing created or changed.
 BuildResult buildTpaArchive(const std::string& cauDir, const std::string& tpaFileName,
                             const std::string& tpaBaseName, const std::string& placeholderPath,
                             const ProgressFn& progress = {});
 
+// The model of a pack: the placeholder (the built-in image, with the first 36
+// bytes of `placeholderPath` as its header copy, or the image's own when that
+// file is missing or short), then each of `names` (entries of `cauDir`) in the
+// order given, sized but not yet read. With `idNames`, a file named "0x" plus
+// eight hex digits plus ".cau" gets the id it spells.
+Status packedArchive(const std::string& cauDir, const std::vector<std::string>& names,
+                     const std::string& placeholderPath, bool idNames, Archive& out);
+
 // Where a pack writes, and how it names ids.
 struct PackTarget {
     std::string archivePath;
     std::string listingPath;
-    // A file named "0x" plus eight hex digits plus ".cau" gets the id it
-    // spells (the command line's rule); otherwise every name is hashed.
     bool idNames = false;
-    // Refuse files that are no usable CAU sound. Each is checked from the
-    // bytes its copy reads (only a caption block costs another read), and
-    // all are named, the copying stopped at the first.
+    // Refuse files that are no usable CAU sound, each checked from the bytes
+    // its copy reads; all are named, the copying stopped at the first.
     bool checkCau = false;
+    // Fewer files than this: Cancelled, nothing written.
+    size_t minFiles = kWindowMinCauFiles;
 };
 
-// Packs `names` (entries of `cauDir`) in the order given into `target`, with
-// the same guarantees as buildTpaArchiveFrom.
+// Packs `names` (entries of `cauDir`) in the order given into `target`. The
+// archive and the listing replace the old ones only when both are complete.
+// An archive name that is one of `names` (letters compared without case, as
+// the disk may) is refused.
 BuildResult buildTpaArchiveTo(const std::string& cauDir, const std::vector<std::string>& names,
                               const PackTarget& target, const std::string& placeholderPath,
                               const ProgressFn& progress = {});
 
-// Packs `names` (entries of `cauDir`) in the order given. The archive
-// (cauDir + tpaFileName) and the listing (cauDir + tpaBaseName +
-// "_SampleIDs.txt") replace the old ones only when both are complete; a
-// failure before that keeps both as they were, a failure of the last rename
-// sets archiveReplaced. An archive name that is one of `names` (letters
-// compared without case, as the disk may) is refused.
+// Writes a model made by packedArchive (and changed since, by a manifest) to
+// `target`, with the same checks and guarantees.
+BuildResult writePackedArchive(const Archive& a, const std::string& cauDir,
+                               const std::vector<std::string>& names, const PackTarget& target,
+                               const ProgressFn& progress = {});
+
+// Packs `names` (entries of `cauDir`) in the order given, as the window
+// program does: the archive (cauDir + tpaFileName) and the listing (cauDir +
+// tpaBaseName + "_SampleIDs.txt").
 BuildResult buildTpaArchiveFrom(const std::string& cauDir, const std::vector<std::string>& names,
                                 const std::string& tpaFileName, const std::string& tpaBaseName,
                                 const std::string& placeholderPath,
