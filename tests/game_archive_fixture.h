@@ -24,8 +24,8 @@ struct GameLayout {
     std::vector<Bytes> sounds;  // whole CAU files
     // The order the sounds lie in the file; empty: last to first.
     std::vector<size_t> fileOrder;
-    size_t gap = 0;          // bytes of 0xEE before each sound
-    uint32_t tableAt = 24;   // the identifier table's offset; 0xEE fill before it
+    size_t gap = 0;         // bytes of 0xEE before each sound
+    uint32_t tableAt = 24;  // the identifier table's offset; 0xEE fill before it
     std::vector<GameId> ids;
     std::vector<pw::CollisionRecord> collisions;
     // +4, which the game never reads; -1: the number of sounds.
@@ -77,7 +77,8 @@ inline GameArchive gameArchive(const GameLayout& g) {
         std::copy_n(g.sounds[id.sound].begin(), std::min<size_t>(36, g.sounds[id.sound].size()),
                     e.cauHeader.begin());
         const pw::TpaEntryBytes eb = pw::encodeTpaEntry(e);
-        std::copy(eb.begin(), eb.end(), b.begin() + static_cast<std::ptrdiff_t>(pw::tpaEntryAt(i, g.tableAt)));
+        std::copy(eb.begin(), eb.end(),
+                  b.begin() + static_cast<std::ptrdiff_t>(pw::tpaEntryAt(i, g.tableAt)));
     }
     return out;
 }

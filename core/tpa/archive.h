@@ -49,7 +49,7 @@ struct Identifier {
 struct Archive {
     TpaHeader header;  // as read; the writer computes its own
     uint64_t fileSize = 0;
-    std::vector<Identifier> ids;  // index order
+    std::vector<Identifier> ids;       // index order
     std::vector<ArchiveSound> sounds;  // in the order of first use, for a read archive
     std::vector<CollisionRecord> collisions;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "archive_writer.h"
 #include "byte_source.h"
 #include "cau_reader.h"
 #include "file_io.h"
@@ -18,9 +19,6 @@
 namespace pw {
 
 namespace {
-constexpr size_t kMinCauFiles = 3;
-constexpr uint64_t kMaxArchiveLength = 0xFFFFFFFFu;
-
 BuildResult failed(std::string why) {
     BuildResult r;
     r.outcome = BuildOutcome::Failed;
@@ -118,19 +116,77 @@ BuildResult buildTpaArchiveFrom(const std::string& cauDir, const std::vector<std
     return buildTpaArchiveTo(cauDir, names, target, placeholderPath, progress);
 }
 
+Status packedArchive(const std::string& cauDir, const std::vector<std::string>& names,
+                     const std::string& placeholderPath, bool idNames, Archive& out) {
+    out = Archive{};
+    out.sounds.reserve(names.size() + 1);
+    out.ids.reserve(names.size() + 1);
+    ArchiveSound ph;
+    ph.origin = SoundOrigin::Placeholder;
+    ph.size = kPlaceholderSize;
+    out.sounds.push_back(ph);
+    // The window program's layout carries no floats.
+    Identifier first;
+    first.id = kPlaceholderId;
+    first.attenuation = first.volume = kZeroBits;
+    first.header = placeholderHeader(placeholderPath);
+    first.name = "missing";
+    out.ids.push_back(std::move(first));
+    for (const std::string& fileName : names) {
+        const std::string path = cauDir + fileName;
+        std::error_code ec;
+        // This is each file's one size query: the copy takes this size.
+        const uint64_t size = std::filesystem::file_size(fsPath(path), ec);  // regular files only
+        if (ec) return Status::failure(sizeFailure(path, ec));
+        if (size > kMaxArchiveLength)
+            return Status::failure(path + ": " + num(size) +
+                                   " bytes, more than an archive can hold");
+        ArchiveSound s;
+        s.origin = SoundOrigin::File;
+        s.size = static_cast<uint32_t>(size);
+        s.path = path;
+        s.label = path;
+        Identifier i;
+        const std::string sampleName = fileName.substr(0, fileName.size() - 4);
+        i.id = idNames ? sampleIdOfName(sampleName) : computeSampleId(sampleName);
+        i.sound = out.sounds.size();
+        i.attenuation = i.volume = kZeroBits;
+        i.headerFromSound = true;
+        i.name = sampleName;
+        out.sounds.push_back(std::move(s));
+        out.ids.push_back(std::move(i));
+    }
+    return Status::success();
+}
+
+namespace {
+std::string countWord(size_t n) {
+    static const char* const words[] = {"no", "one", "two", "three"};
+    return n < 4 ? words[n] : std::to_string(n);
+}
+}  // namespace
+
 BuildResult buildTpaArchiveTo(const std::string& cauDir, const std::vector<std::string>& names,
                               const PackTarget& target, const std::string& placeholderPath,
                               const ProgressFn& progress) {
     const size_t n = names.size();
-    if (n < kMinCauFiles) {
+    if (n < target.minFiles) {
         BuildResult r;
         r.outcome = BuildOutcome::Cancelled;
         r.reason = "found " + std::to_string(n) + " CAU file" + (n == 1 ? "" : "s") + " in " +
-                   (cauDir.empty() ? std::string(".") : cauDir) +
-                   "; an archive needs at least three";
+                   (cauDir.empty() ? std::string(".") : cauDir) + "; an archive needs at least " +
+                   countWord(target.minFiles);
         return r;
     }
+    Archive a;
+    if (Status s = packedArchive(cauDir, names, placeholderPath, target.idNames, a); !s.ok())
+        return failed(s.error);
+    return writePackedArchive(a, cauDir, names, target, progress);
+}
 
+BuildResult writePackedArchive(const Archive& a, const std::string& cauDir,
+                               const std::vector<std::string>& names, const PackTarget& target,
+                               const ProgressFn& progress) {
     // A control byte would reach the listing (a line break adds a line) and
     // every terminal that shows the name.
     for (const std::string& name : names)
@@ -145,108 +201,39 @@ BuildResult buildTpaArchiveTo(const std::string& cauDir, const std::vector<std::
             return failed(target.archivePath + " is one of the CAU files being packed (" + cauDir +
                           name + "); choose another archive name");
 
-    // Sizes first, so an archive past what the u32 fields can describe fails
-    // before anything is written.
-    const uint64_t indexLength = tpaIndexLength(n);
-    // This is each file's one size query: the copy below takes these sizes.
-    uint64_t total = indexLength + kPlaceholderSize;
-    std::vector<uint64_t> sizes(n);
-    for (size_t i = 0; i < n; ++i) {
-        std::error_code ec;
-        sizes[i] = std::filesystem::file_size(fsPath(cauDir + names[i]), ec);  // regular files only
-        if (ec) return failed(sizeFailure(cauDir + names[i], ec));
-        total += sizes[i];
-    }
-    if (total > kMaxArchiveLength)
-        return failed("the archive would be " + std::to_string(total) +
-                      " bytes, more than the 4,294,967,295 its format can describe");
-
-    std::vector<TpaEntry> entries(n + 1);
-    entries[0].sampleId = kPlaceholderId;
-    entries[0].fileOffset = static_cast<uint32_t>(indexLength);
-    entries[0].fileSize = kPlaceholderSize;
-    entries[0].cauHeader = placeholderHeader(placeholderPath);
-
-    // The listing's temporary file is made first, in the listing's folder, so
-    // that what could stop it (its name, a folder in its place) stops the
-    // build before anything large is written.
-    AtomicOutFile list;
-    if (Status s = list.open(target.listingPath); !s.ok()) return failed(s.error);
-    AtomicOutFile archive;
-    if (Status s = archive.open(target.archivePath); !s.ok()) return failed(s.error);
-    std::vector<uint8_t> buffer(kCopyBufferSize, 0);
-    // The index goes in last; reserve its place, then the placeholder sound.
-    if (Status s = archive.write(buffer.data(), static_cast<size_t>(indexLength)); !s.ok())
-        return failed(s.error);
-    if (Status s = archive.write(placeholderImage().data(), kPlaceholderSize); !s.ok())
-        return failed(s.error);
-
-    std::string listing;
-    std::vector<std::string> refused;
-    uint64_t offset = indexLength + kPlaceholderSize;
-    for (size_t i = 0; i < n; ++i) {
-        const std::string sampleName = names[i].substr(0, names[i].size() - 4);
-        listing += listingLine(sampleName);
-        TpaEntry& e = entries[i + 1];
-        e.sampleId = target.idNames ? sampleIdOfName(sampleName) : computeSampleId(sampleName);
-        e.fileOffset = static_cast<uint32_t>(offset);
-        e.fileSize = static_cast<uint32_t>(sizes[i]);
-        const std::string path = cauDir + names[i];
-        if (!refused.empty()) {  // no more copying; only naming what else is refused
+    SoundCheck check;
+    if (target.checkCau)
+        check = [](const ArchiveSound& s, const CauHeaderBytes* head) -> std::string {
+            if (head) {
+                CopiedHeadSource src(s.path, s.size, *head);
+                if (CauRead c = readCau(src); !c.ok()) return notUsableCau(s.path, c);
+                return {};
+            }
             FileSource src;
-            if (Status s = src.open(path); !s.ok())
-                refused.push_back(s.error);
-            else if (CauRead c = readCau(src); !c.ok())
-                refused.push_back(notUsableCau(path, c));
-            continue;
-        }
-        // Shorter than 36 bytes: the rest of the entry's copy stays zero.
-        if (Status s = appendWholeFile(path, sizes[i], e.cauHeader.data(), kCauHeaderSize, archive,
-                                       buffer);
-            !s.ok())
-            return failed(s.error);
-        if (target.checkCau) {
-            CopiedHeadSource src(path, sizes[i], e.cauHeader);
-            if (CauRead c = readCau(src); !c.ok()) refused.push_back(notUsableCau(path, c));
-        }
-        offset += sizes[i];
-        if (progress) progress(i + 1, n);
-    }
-
-    if (!refused.empty()) {  // the temporary files go with `archive` and `list`
-        BuildResult r = failed(std::to_string(refused.size()) + " of the files are not CAU sounds");
-        r.refused = std::move(refused);
+            if (Status st = src.open(s.path); !st.ok()) return st.error;
+            if (CauRead c = readCau(src); !c.ok()) return notUsableCau(s.path, c);
+            return {};
+        };
+    const ArchiveTarget to{target.archivePath, target.listingPath, {}};
+    WriteResult w = writeArchive(a, to, progress, check);
+    if (!w.refused.empty()) {
+        BuildResult r =
+            failed(std::to_string(w.refused.size()) + " of the files are not CAU sounds");
+        r.refused = std::move(w.refused);
         return r;
     }
-
-    TpaHeader header;
-    header.entryCount = static_cast<uint32_t>(n + 1);
-    header.entryCount2 = header.entryCount;
-    header.archiveLength = static_cast<uint32_t>(offset);
-    std::vector<uint8_t> index;
-    index.reserve(static_cast<size_t>(indexLength));
-    auto h = encodeTpaHeader(header);
-    index.insert(index.end(), h.begin(), h.end());
-    for (const TpaEntry& e : entries) {
-        auto b = encodeTpaEntry(e);
-        index.insert(index.end(), b.begin(), b.end());
-    }
-    if (Status s = archive.seek(0); !s.ok()) return failed(s.error);
-    if (Status s = archive.write(index.data(), index.size()); !s.ok()) return failed(s.error);
-
-    if (Status s = list.write(listing.data(), listing.size()); !s.ok()) return failed(s.error);
-    if (PairCommit c = commitArchiveAndListing(archive, &list); !c.status.ok()) {
-        BuildResult r = failed(c.status.error);
-        r.archiveReplaced = c.archiveReplaced;
-        r.packed = n;
-        r.archiveLength = offset;
+    size_t packed = a.ids.size();
+    if (a.placeholder() != Archive::npos) --packed;
+    if (!w.status.ok()) {
+        BuildResult r = failed(w.status.error);
+        r.archiveReplaced = w.archiveReplaced;
+        r.packed = packed;
         return r;
     }
-
     BuildResult r;
     r.outcome = BuildOutcome::Built;
-    r.packed = n;
-    r.archiveLength = offset;
+    r.packed = packed;
+    r.archiveLength = w.archiveLength;
     return r;
 }
 

@@ -87,19 +87,19 @@ static_assert(kOffTransfers + 4 * kTransferFloats * kCollisionSounds == kCollisi
 
 struct TpaHeader {
     uint32_t formatTag = kTpaFormatTag;
-    uint32_t entryCount = 0;  // distinct sounds
+    uint32_t entryCount = 0;                 // distinct sounds
     uint32_t headerLength = kTpaHeaderSize;  // identifier table offset
-    uint32_t headerReserved = 0;  // collision records
-    uint32_t archiveLength = 0;   // collision table offset
-    uint32_t entryCount2 = 0;     // identifiers
+    uint32_t headerReserved = 0;             // collision records
+    uint32_t archiveLength = 0;              // collision table offset
+    uint32_t entryCount2 = 0;                // identifiers
 };
 
 struct TpaEntry {
     SampleId sampleId = 0;
     uint32_t fileOffset = 0;
     uint32_t fileSize = 0;
-    uint32_t reserved1 = 0;  // attenuation, float bits
-    uint32_t reserved2 = 0;  // master volume, float bits
+    uint32_t reserved1 = 0;      // attenuation, float bits
+    uint32_t reserved2 = 0;      // master volume, float bits
     CauHeaderBytes cauHeader{};  // the sound's first 36 bytes, zero-padded
 };
 
