@@ -190,6 +190,14 @@ WavFormat readWavFormat(ByteSource& src, const WavProbe& probe) {
                           std::to_string(f.containerBits) + ")",
                       kRemedyBroken);
 
+    // The game's converter reads only the count's low byte: a count such as
+    // 258 (bytes 02 01) whose block alignment fits the low byte is that many.
+    if (const unsigned low = f.channels & 0xFFu; f.channels > 0xFF && low != 0) {
+        const bool fits = f.type == SampleType::ImaAdpcm
+                              ? imaSamplesPerBlock(f.blockAlign, low) != 0
+                              : f.blockAlign == low * f.containerBits / 8;
+        if (fits) f.channels = low;
+    }
     if (f.channels == 0) return refuse(f, "a broken WAV file (0 channels)", kRemedyBroken);
     if (f.channels > kMaxDecodedChannels)
         return refuse(f, std::to_string(f.channels) + " channels (at most 8 are mixed down)",

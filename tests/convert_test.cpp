@@ -15,6 +15,13 @@ Bytes concat(Bytes a, const Bytes& b) {
     return a;
 }
 
+// A channel count of 258 (bytes 02 01), as some writers leave it: the game's
+// converter reads the low byte, and the stereo block alignment agrees.
+Bytes channelsHighByteSet(Bytes wav) {
+    wav[23] = 1;
+    return wav;
+}
+
 TEST(ConvertWavToCau, WritesHeaderThenTheDataUnchanged) {
     struct Case {
         const char* name;
@@ -29,26 +36,33 @@ TEST(ConvertWavToCau, WritesHeaderThenTheDataUnchanged) {
         {"empty pcm", fx::pcmWav({}), {}, 16, 2, 0, 0, 0},
         {"ima 2056 stereo", fx::imaWav(fx::pattern(2056), 2049, 2056, 2), fx::pattern(2056), 16, 2,
          1, 2056, 2049 * 2 * 2},
+        {"channel count 258", channelsHighByteSet(fx::pcmWav(fx::pattern(400))), fx::pattern(400),
+         16, 2, 0, 0, 400},
     };
-    for (const auto& c : cases) {
-        fx::TempDir tmp;
-        fx::writeFile(tmp / "in.wav", c.wav);
-        pw::ConvertResult r =
-            pw::convertWavToCau((tmp / "in.wav").string(), (tmp / "out.cau").string());
-        ASSERT_TRUE(r.written()) << c.name << ": " << r.status.error;
-        Bytes cau = fx::readFile(tmp / "out.cau");
-        ASSERT_EQ(cau.size(), 36 + c.data.size()) << c.name;
-        pw::CauHeader h = pw::decodeCauHeader(cau.data());
-        EXPECT_EQ(h.headerSize, 36u) << c.name;
-        EXPECT_EQ(h.bitsPerSample, c.bits) << c.name;
-        EXPECT_EQ(h.channels, c.channels) << c.name;
-        EXPECT_EQ(h.codec, c.codec) << c.name;
-        EXPECT_EQ(h.blockAlign, c.blockAlign) << c.name;
-        EXPECT_EQ(h.sampleCount, c.sampleCount) << c.name;
-        EXPECT_EQ(h.captionOffset, 0u) << c.name;
-        EXPECT_EQ(Bytes(cau.begin() + 36, cau.end()), c.data) << c.name;
-        EXPECT_EQ(tmp.names(), (std::vector<std::string>{"in.wav", "out.cau"})) << c.name;
-    }
+    // As the window program converts, as --exact does, and made game-ready.
+    for (pw::Unplayable how :
+         {pw::Unplayable::ProbeDecides, pw::Unplayable::Refuse, pw::Unplayable::MakeReady})
+        for (const auto& c : cases) {
+            fx::TempDir tmp;
+            fx::writeFile(tmp / "in.wav", c.wav);
+            pw::ConvertOptions options;
+            options.unplayable = how;
+            pw::ConvertResult r = pw::convertWavToCau((tmp / "in.wav").string(),
+                                                      (tmp / "out.cau").string(), {}, options);
+            ASSERT_TRUE(r.written()) << c.name << ": " << r.status.error;
+            Bytes cau = fx::readFile(tmp / "out.cau");
+            ASSERT_EQ(cau.size(), 36 + c.data.size()) << c.name;
+            pw::CauHeader h = pw::decodeCauHeader(cau.data());
+            EXPECT_EQ(h.headerSize, 36u) << c.name;
+            EXPECT_EQ(h.bitsPerSample, c.bits) << c.name;
+            EXPECT_EQ(h.channels, c.channels) << c.name;
+            EXPECT_EQ(h.codec, c.codec) << c.name;
+            EXPECT_EQ(h.blockAlign, c.blockAlign) << c.name;
+            EXPECT_EQ(h.sampleCount, c.sampleCount) << c.name;
+            EXPECT_EQ(h.captionOffset, 0u) << c.name;
+            EXPECT_EQ(Bytes(cau.begin() + 36, cau.end()), c.data) << c.name;
+            EXPECT_EQ(tmp.names(), (std::vector<std::string>{"in.wav", "out.cau"})) << c.name;
+        }
 }
 
 TEST(ConvertWavToCau, DataCutShortIsWhatTheHeaderSays) {
