@@ -430,10 +430,9 @@ ImaDecodeResult decodeImaBlock(const uint8_t* block, uint32_t blockAlign, unsign
         for (uint32_t g = 0; g < groups; ++g) {
             const uint8_t* bytes = block + 4 * channels + (g * channels + c) * 4;
             for (int k = 0; k < 8; ++k) {
-                int nibble = (bytes[k / 2] >> (4 * (k & 1))) & 0xF;
-                int m = nibble & 7;
-                pred = clamp16((nibble & 8) ? pred - kDelta[index][m] : pred + kDelta[index][m]);
-                index = nextIndex(index, m);
+                const int nibble = (bytes[k / 2] >> (4 * (k & 1))) & 0xF;
+                pred = applyNibble(pred, index, nibble);
+                index = nextIndex(index, nibble & 7);
                 out[(1 + 8 * g + k) * channels + c] = static_cast<int16_t>(pred);
             }
         }

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "adpcm_convert.h"
@@ -12,6 +14,7 @@
 #include "cau_format.h"
 #include "convert.h"
 #include "fixtures.h"
+#include "sample_id.h"
 #include "wav_writer.h"
 
 using fx::Bytes;
@@ -443,3 +446,38 @@ TEST(AdpcmConvert, AdpcmAndCau2WavWriteTheSameHeader) {
         EXPECT_EQ(fx::u32At(ima, 28), ch == 1 ? 11062u : 22125u);
     }
 }
+
+namespace {
+
+// The encoder's output, pinned: any change in its search shows here, not only
+// in the round-trip floors above. A block's first bytes and the CRC-32 of all.
+TEST(ImaAdpcm, EncoderGoldenBlocks) {
+    struct Case {
+        unsigned channels;
+        Samples in;
+        const char* head;  // the first 16 bytes, hex
+        uint32_t crc;
+    };
+    const Case cases[] = {
+        {1, noise(pw::kImaGameSamplesPerBlock, 1, 8000), "06E2450060201F00C0132D88B2849990",
+         269803410u},
+        {2, noise(pw::kImaGameSamplesPerBlock, 2, 20000), "10B5510076B45400340B6D99B413D822",
+         293809981u},
+    };
+    for (const Case& c : cases) {
+        pw::ImaEncoder enc(c.channels);
+        Bytes block(enc.blockAlign());
+        enc.encodeBlock(c.in.data(), pw::kImaGameSamplesPerBlock, block.data());
+        std::string head;
+        for (size_t i = 0; i < 16; ++i) {
+            char hex[3];
+            std::snprintf(hex, sizeof hex, "%02X", block[i]);
+            head += hex;
+        }
+        const std::string_view all(reinterpret_cast<const char*>(block.data()), block.size());
+        EXPECT_EQ(head, c.head) << c.channels << " channels";
+        EXPECT_EQ(pw::crc32(all), c.crc) << c.channels << " channels";
+    }
+}
+
+}  // namespace
