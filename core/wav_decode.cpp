@@ -83,15 +83,13 @@ std::string compressedName(uint16_t tag) {
 // so a writer that puts the format last would otherwise read as having none.
 bool formatChunkAfterData(ByteSource& src, const WavProbe& probe) {
     if (probe.dataOffset == 0) return false;
-    const uint64_t size = src.size();
-    uint64_t pos = probe.dataOffset + probe.declaredDataSize + (probe.declaredDataSize & 1u);
-    uint8_t head[8];
-    while (pos + 8 <= size && src.readAt(pos, head, 8)) {
-        if (std::memcmp(head, "fmt ", 4) == 0) return true;
-        const uint32_t chunk = readU32le(head + 4);
-        pos += 8 + uint64_t{chunk} + (chunk & 1u);
-    }
-    return false;
+    bool found = false;
+    walkRiffChunks(src, probe.dataOffset + probe.declaredDataSize + riffPad(probe.declaredDataSize),
+                   [&](const uint8_t* id, uint32_t, uint64_t) {
+                       found = std::memcmp(id, "fmt ", 4) == 0;
+                       return !found;
+                   });
+    return found;
 }
 
 WavFormat refuse(WavFormat f, std::string what, const char* remedy) {

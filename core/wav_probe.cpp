@@ -44,13 +44,8 @@ WavProbe walkChunks(ByteSource& src, uint64_t fileSize) {
         return unsupported(p, "not-riff-wave", "not a RIFF WAVE file");
 
     bool haveFmt = false, haveData = false, fmtCut = false;
-    uint64_t pos = 12;
-    while (pos + 8 <= fileSize) {
-        uint8_t head[8];
-        if (!src.readAt(pos, head, 8)) break;
-        uint32_t size = readU32le(head + 4);
-        uint64_t body = pos + 8;
-        if (std::memcmp(head, "fmt ", 4) == 0 && !haveFmt) {
+    walkRiffChunks(src, 12, [&](const uint8_t* id, uint32_t size, uint64_t body) {
+        if (std::memcmp(id, "fmt ", 4) == 0 && !haveFmt) {
             uint8_t fmt[16] = {};
             size_t want = std::min<uint32_t>(size, 16);
             fmtCut = !src.readAt(body, fmt, want);
@@ -62,21 +57,21 @@ WavProbe walkChunks(ByteSource& src, uint64_t fileSize) {
             p.sampleRate = readU32le(fmt + kFmtRateOffset);
             p.blockAlign = readU16le(fmt + kFmtBlockAlignOffset);
             p.bitsPerSample = fmt[kFmtBitsOffset];
-        } else if (std::memcmp(head, "fact", 4) == 0 && size >= 4 && !p.hasFact) {
+        } else if (std::memcmp(id, "fact", 4) == 0 && size >= 4 && !p.hasFact) {
             uint8_t fact[4];
             if (src.readAt(body, fact, 4)) {
                 p.hasFact = true;
                 p.sampleCount = readU32le(fact);
             }
-        } else if (std::memcmp(head, "data", 4) == 0) {
+        } else if (std::memcmp(id, "data", 4) == 0) {
             haveData = true;
             p.dataOffset = body;
             p.declaredDataSize = size;
             p.dataSize = static_cast<uint32_t>(std::min<uint64_t>(size, fileSize - body));
-            break;
+            return false;
         }
-        pos = body + size + (size & 1u);
-    }
+        return true;
+    });
 
     if (!haveFmt) return unsupported(p, "no-fmt-chunk", "no format chunk");
     if (p.fmtChunkSize == 16) {

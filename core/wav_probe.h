@@ -64,6 +64,16 @@ struct WavProbe {
 WavProbe probeWav(const std::string& path);
 
 class ByteSource;
+
+// RIFF's one pad rule: a chunk of odd size is followed by one zero byte.
+constexpr uint32_t riffPad(uint64_t size) { return static_cast<uint32_t>(size & 1u); }
+
+// Walks the chunk headers from `pos` to the end of `src`: visit(id, size,
+// body) sees each chunk's 4-byte id, its declared size and where its body
+// begins, and returns false to stop. The one walk of RIFF chunks.
+template <class Visit>
+void walkRiffChunks(ByteSource& src, uint64_t pos, Visit&& visit);
+
 // The same on a source already open (a FileSource keeps the file for copying).
 WavProbe probeWavSource(ByteSource& src);
 
@@ -84,3 +94,16 @@ uint32_t imaFramesInData(uint32_t dataSize, uint32_t blockAlign, uint32_t channe
 const char* wavKindMessage(WavKind kind);
 
 }  // namespace pw
+
+#include "byte_source.h"
+#include "bytes.h"
+
+template <class Visit>
+void pw::walkRiffChunks(ByteSource& src, uint64_t pos, Visit&& visit) {
+    uint8_t head[8];
+    while (pos + 8 <= src.size() && src.readAt(pos, head, 8)) {
+        const uint32_t size = readU32le(head + 4);
+        if (!visit(head, size, pos + 8)) return;
+        pos += 8 + uint64_t{size} + riffPad(size);
+    }
+}

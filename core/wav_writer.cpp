@@ -29,6 +29,7 @@
 #include "file_io.h"
 #include "ima_adpcm.h"
 #include "text.h"
+#include "wav_probe.h"
 
 namespace pw {
 
@@ -52,7 +53,7 @@ std::vector<uint8_t> imaWavHeader(const ImaWavLayout& l) {
     std::vector<uint8_t> b;
     b.reserve(60);
     putTag(b, "RIFF");
-    putU32(b, 52 + l.dataSize + (l.dataSize & 1u));
+    putU32(b, 52 + l.dataSize + riffPad(l.dataSize));
     putTag(b, "WAVE");
     putTag(b, "fmt ");
     putU32(b, 20);
@@ -77,7 +78,7 @@ WavHeader wavHeaderForCau(const CauHeader& cau) {
     if (cau.codec > 1) return refuse("codec " + num(cau.codec) + " is neither PCM nor IMA ADPCM");
     if (ch == 0) return refuse("the header gives 0 channels");
     if (cau.sampleRate == 0) return refuse("the header gives a sample rate of 0");
-    const uint64_t pad = cau.dataSize & 1u;
+    const uint64_t pad = riffPad(cau.dataSize);
     const uint64_t headerLength = cau.codec == 0 ? 44 : 60;
     if (headerLength - 8 + cau.dataSize + pad > 0xFFFFFFFFu)
         return refuse(num(cau.dataSize) + " data bytes do not fit in a WAV file");
@@ -130,7 +131,7 @@ Status planCauToWav(ByteSource& src, WavPlan& plan) {
     if (!plan.header.ok()) return Status::failure(plan.header.error);
     plan.dataOffset = cau.info.dataOffset;
     plan.dataSize = cau.info.header.dataSize;
-    plan.pad = (plan.dataSize & 1u) != 0;
+    plan.pad = riffPad(plan.dataSize) != 0;
     return Status::success();
 }
 
