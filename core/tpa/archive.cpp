@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <unordered_map>
 
 #include "cau_reader.h"
@@ -23,6 +24,12 @@ std::string recordText(const Archive& a, size_t r) {
     const CollisionRecord& c = a.collisions[r];
     return "collision record " + std::to_string(r) + " (materials " +
            materialText(c.lowMaterial()) + " and " + materialText(c.highMaterial()) + ")";
+}
+
+std::string shortFloat(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
+    return buf;
 }
 
 std::string namesOf(const Archive& a, const std::vector<size_t>& ids) {
@@ -138,8 +145,12 @@ ArchiveRead readArchive(ByteSource& src) {
                            num(e.fileSize) + " bytes, ends past the end of the " + num(a.fileSize) +
                            "-byte file";
                 });
+            // Empty sounds are never shared: two empty files packed side by
+            // side start where the next one does, and stay two sounds.
             const uint64_t key = uint64_t{e.fileOffset} << 32 | e.fileSize;
-            auto [at, added] = soundOf.try_emplace(key, a.sounds.size());
+            auto [at, added] = e.fileSize == 0 ? std::pair{soundOf.end(), true}
+                                               : soundOf.try_emplace(key, a.sounds.size());
+            const size_t sound = added ? a.sounds.size() : at->second;
             if (added) {
                 ArchiveSound s;
                 s.origin = SoundOrigin::Archive;
@@ -149,7 +160,7 @@ ArchiveRead readArchive(ByteSource& src) {
             }
             Identifier id;
             id.id = e.sampleId;
-            id.sound = at->second;
+            id.sound = sound;
             id.attenuation = e.reserved1;
             id.volume = e.reserved2;
             id.header = e.cauHeader;
@@ -195,14 +206,14 @@ Status checkSampleName(const std::string& name) {
 
 Status checkAttenuation(float v) {
     if (std::isnan(v) || v < 0)
-        return Status::failure("attenuation " + std::to_string(v) +
+        return Status::failure("attenuation " + shortFloat(v) +
                                ": the game takes 0 or more dB per metre (usual: 1)");
     return Status::success();
 }
 
 Status checkVolume(float v) {
     if (std::isnan(v) || v > 0)
-        return Status::failure("master volume " + std::to_string(v) +
+        return Status::failure("master volume " + shortFloat(v) +
                                ": the game takes 0 dB or less (usual: 0)");
     return Status::success();
 }
@@ -295,7 +306,9 @@ Status removeId(Archive& a, SampleId id, bool force, EditNotes& notes) {
     if (at == Archive::npos) return Status::failure("no entry has " + idText(id));
     if (id == kPlaceholderId)
         return Status::failure("the placeholder (\"missing\") cannot be removed");
-    const std::vector<size_t> played = a.collisionsPlaying(id);
+    // With the id repeated, the records go on to play the one left.
+    const std::vector<size_t> played =
+        a.countOf(id) == 1 ? a.collisionsPlaying(id) : std::vector<size_t>{};
     if (!played.empty()) {
         std::string records;
         for (size_t r : played) records += (records.empty() ? "" : ", ") + recordText(a, r);
@@ -335,6 +348,18 @@ Status renameId(Archive& a, SampleId oldId, const std::string& newName, EditNote
     }
     a.ids[at].id = newId;
     a.ids[at].name = newName;
+    notes.lines.insert(notes.lines.end(), mine.lines.begin(), mine.lines.end());
+    return Status::success();
+}
+
+Status setFloats(Archive& a, SampleId id, std::optional<FloatBits> attenuation,
+                 std::optional<FloatBits> volume, EditNotes& notes) {
+    if (Status s = checkFloats(attenuation, volume); !s.ok()) return s;
+    EditNotes mine;
+    const size_t at = playedIdentifier(a, id, mine);
+    if (at == Archive::npos) return Status::failure("no entry has " + idText(id));
+    if (attenuation) a.ids[at].attenuation = *attenuation;
+    if (volume) a.ids[at].volume = *volume;
     notes.lines.insert(notes.lines.end(), mine.lines.begin(), mine.lines.end());
     return Status::success();
 }

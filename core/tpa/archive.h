@@ -40,8 +40,8 @@ struct Identifier {
     FloatBits attenuation = kDefaultAttenuationBits;
     FloatBits volume = kZeroBits;
     CauHeaderBytes header{};
-    // Set for a sound that comes from a file: the copy is taken from the
-    // file's first 36 bytes as the writer copies it.
+    // Set where the copy is to be the sound's own first 36 bytes, as the
+    // writer copies it (pack, which reads each file once).
     bool headerFromSound = false;
     std::optional<std::string> name;  // the sample name, when known
 };
@@ -124,6 +124,11 @@ Status renameId(Archive& a, SampleId oldId, const std::string& newName, EditNote
 
 // New identifiers that play the sound of `existing`, with its floats.
 Status aliasId(Archive& a, SampleId existing, const std::string& newName, EditNotes& notes);
+
+// Gives the identifier the game plays for `id` new floats; others on its
+// sound keep theirs.
+Status setFloats(Archive& a, SampleId id, std::optional<FloatBits> attenuation,
+                 std::optional<FloatBits> volume, EditNotes& notes);
 
 // Values the game's loader asserts on are refused: attenuation below 0,
 // master volume above 0, NaN.

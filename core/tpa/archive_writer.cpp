@@ -84,7 +84,8 @@ WriteResult writeArchive(const Archive& a, const ArchiveTarget& target, const Pr
             if (Status st = out.write(image.data(), s.size); !st.ok()) return fail(st);
             std::copy_n(image.begin(), kCauHeaderSize, heads[order[k]].begin());
             written += s.size;
-            if (progress) progress(++k, n);
+            ++k;
+            if (progress) progress(k, n);
             continue;
         }
         if (s.origin == SoundOrigin::File) {
@@ -102,7 +103,8 @@ WriteResult writeArchive(const Archive& a, const ArchiveTarget& target, const Pr
                 if (std::string why = check(s, &head); !why.empty()) r.refused.push_back(why);
             written += s.size;
             out.writeBehind(written);
-            if (progress) progress(++k, n);
+            ++k;
+            if (progress) progress(k, n);
             continue;
         }
         // Sounds that lie back to back in the old archive are copied as one
