@@ -1,6 +1,7 @@
 #include "archive_names.h"
 
 #include <filesystem>
+#include <vector>
 
 #include "file_io.h"
 #include "platform.h"
@@ -9,16 +10,37 @@
 namespace pwcli {
 
 namespace {
+// The placeholder's sample name; it has no line in a listing.
+constexpr std::string_view kPlaceholderName = "missing";
+static_assert(pw::computeSampleId(kPlaceholderName) == pw::kPlaceholderId);
+
 bool readText(const std::string& path, std::string& text, pw::Status& status) {
     status = pw::readSmallFile(path, pw::kMaxListingBytes, text);
     if (!status.ok()) text.clear();
     return status.ok();
 }
+
+bool existsAt(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(pw::fsPath(path), ec);
+}
 }  // namespace
 
-bool loadEntryNames(const std::string& archive, const std::string& namesFile,
-                    const pw::TpaIndex& index, const Console& console,
-                    std::vector<std::optional<std::string>>& names) {
+void nameIdentifiers(pw::Archive& a, std::string_view text) {
+    std::vector<pw::SampleId> ids;
+    ids.reserve(a.ids.size());
+    for (const pw::Identifier& id : a.ids) ids.push_back(id.id);
+    std::vector<std::optional<std::string>> listed = pw::matchSampleNames(text, ids);
+    for (size_t i = 0; i < a.ids.size(); ++i) {
+        if (a.ids[i].id == pw::kPlaceholderId)
+            a.ids[i].name = std::string(kPlaceholderName);
+        else
+            a.ids[i].name = std::move(listed[i]);
+    }
+}
+
+bool loadIdentifierNames(const std::string& archive, const std::string& namesFile, pw::Archive& a,
+                         const Console& console) {
     std::string text;
     pw::Status read;
     if (!namesFile.empty()) {
@@ -28,39 +50,63 @@ bool loadEntryNames(const std::string& archive, const std::string& namesFile,
         }
     } else {
         const std::string listing = pw::companionListingPath(archive);
-        std::error_code ec;
-        if (std::filesystem::exists(pw::fsPath(listing), ec) && !readText(listing, text, read))
+        if (existsAt(listing) && !readText(listing, text, read))
             console.warning(read.error + "; entries are shown by id");
     }
-    // Entry 0 is always the placeholder; the listing has no line for it.
-    std::vector<pw::SampleId> ids;
-    ids.reserve(index.entries.size());
-    for (size_t i = 1; i < index.entries.size(); ++i) ids.push_back(index.entries[i].sampleId);
-    std::vector<std::optional<std::string>> listed = pw::matchSampleNames(text, ids);
-    names.assign(index.entries.size(), std::nullopt);
-    if (!names.empty()) names[0] = "missing";
-    for (size_t i = 0; i < listed.size(); ++i) names[i + 1] = std::move(listed[i]);
+    nameIdentifiers(a, text);
     return true;
 }
 
-bool reportBrokenIndex(const std::string& archive, const pw::TpaIndex& index,
-                       const Console& console) {
-    if (index.usable()) return false;
-    for (const pw::Problem& p : index.problems)
-        if (p.breaksIndex) console.error(archive + ": " + p.code + ": " + p.message);
-    console.error(archive + ": not a usable archive (packwright verify lists every problem)");
+bool reportBrokenArchive(const std::string& archive, const pw::ArchiveRead& read,
+                         const Console& console) {
+    bool broken = false;
+    for (const pw::Problem& p : read.problems)
+        if (p.breaksIndex) {
+            console.error(archive + ": " + p.code + ": " + p.message);
+            broken = true;
+        }
+    if (broken)
+        console.error(archive + ": not a usable archive (packwright verify lists every problem)");
+    return broken;
+}
+
+bool openArchive(const std::string& archive, pw::FileSource& src, pw::Archive& out,
+                 const Console& console) {
+    if (pw::Status s = src.open(archive); !s.ok()) {
+        console.error(s.error);
+        return false;
+    }
+    pw::ArchiveRead read = pw::readArchive(src);
+    if (reportBrokenArchive(archive, read, console)) return false;
+    // Readable all the same (a sound past the end of the file): said once here.
+    for (const pw::Problem& p : read.problems)
+        console.warning(archive + ": " + p.code + ": " + p.message);
+    out = std::move(read.archive);
     return true;
 }
 
 bool openNamedArchive(const std::string& archive, const std::string& namesFile,
                       const Console& console, NamedArchive& out) {
-    if (pw::Status s = out.src.open(archive); !s.ok()) {
-        console.error(s.error);
-        return false;
-    }
-    out.index = pw::readTpaIndex(out.src);
-    if (reportBrokenIndex(archive, out.index, console)) return false;
-    return loadEntryNames(archive, namesFile, out.index, console, out.names);
+    return openArchive(archive, out.src, out.archive, console) &&
+           loadIdentifierNames(archive, namesFile, out.archive, console);
+}
+
+std::unordered_map<uint32_t, std::string> loadMaterialNames(const std::string& archive) {
+    std::unordered_map<uint32_t, std::string> names;
+    std::string text;
+    pw::Status read;
+    // The list's spelling first: the engine's names only fill what it lacks.
+    if (const std::string path = pw::companionMaterialsPath(archive);
+        existsAt(path) && readText(path, text, read))
+        pw::forEachSampleName(
+            text, [&names](std::string_view n) { names.try_emplace(pw::computeSampleId(n), n); });
+    for (std::string_view n : pw::kEngineMaterials) names.try_emplace(pw::computeSampleId(n), n);
+    return names;
+}
+
+std::string materialLabel(const std::unordered_map<uint32_t, std::string>& names, uint32_t hash) {
+    auto it = names.find(hash);
+    return it != names.end() ? it->second : pw::sampleIdName(hash);
 }
 
 }  // namespace pwcli

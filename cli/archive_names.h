@@ -1,39 +1,59 @@
-// The names of an archive's entries, for list and extract: from --names FILE
-// or else the listing that `pack` wrote beside the archive.
+// The names of an archive's identifiers and of its collision records' sound
+// materials, for list, extract and the commands that change an archive: from
+// --names FILE or else the listing that `pack` wrote beside the archive, and
+// the materials list beside it.
 #pragma once
 
-#include <optional>
+#include <cstdint>
 #include <string>
-#include <vector>
+#include <string_view>
+#include <unordered_map>
 
+#include "archive.h"
 #include "console.h"
-#include "tpa_reader.h"
 
 namespace pwcli {
 
-// One name per entry of `index`: "missing" for entry 0, the listed name, or
-// nothing when the id has none. False (after a message) when --names FILE
-// cannot be read; a missing companion listing just leaves names unknown.
-bool loadEntryNames(const std::string& archive, const std::string& namesFile,
-                    const pw::TpaIndex& index, const Console& console,
-                    std::vector<std::optional<std::string>>& names);
+// Names `a`'s identifiers (Identifier::name) from the names in `text`, by id
+// alone: an identifier of the id of "missing" is "missing", wherever it lies;
+// any other takes a listed name of its own id, or keeps none.
+void nameIdentifiers(pw::Archive& a, std::string_view text);
 
-// Prints the problems that make the index unusable; true when there were any.
-bool reportBrokenIndex(const std::string& archive, const pw::TpaIndex& index,
-                       const Console& console);
+// Names `a`'s identifiers from --names FILE or, when that is empty, from the
+// listing beside `archive`. False (after a message) when --names FILE cannot
+// be read; a missing companion listing just leaves names unknown.
+bool loadIdentifierNames(const std::string& archive, const std::string& namesFile, pw::Archive& a,
+                         const Console& console);
 
-// An archive opened for list and extract: its file, its index and a name for
-// each entry.
+// Prints the problems that keep `read` from being used; true when there were
+// any.
+bool reportBrokenArchive(const std::string& archive, const pw::ArchiveRead& read,
+                         const Console& console);
+
+// Opens `archive` and reads it into `out`; false after a message when the
+// file cannot be read or the layout is broken. Problems that leave it
+// readable are warned about.
+bool openArchive(const std::string& archive, pw::FileSource& src, pw::Archive& out,
+                 const Console& console);
+
+// An archive opened for list and extract: its file, and the model with names.
 struct NamedArchive {
     pw::FileSource src;
-    pw::TpaIndex index;
-    std::vector<std::optional<std::string>> names;
+    pw::Archive archive;
 };
 
-// Opens `archive`, reads its index and names the entries; false after a
-// message when the file cannot be read, the index is unusable or --names
-// FILE cannot be read.
+// Opens `archive`, reads it and names the identifiers; false after a message
+// when the file cannot be read, the layout is broken or --names FILE cannot
+// be read.
 bool openNamedArchive(const std::string& archive, const std::string& namesFile,
                       const Console& console, NamedArchive& out);
+
+// Sound material names by their hash: those of the materials list beside
+// `archive` (one a line), then the engine's own. A list that cannot be read
+// leaves just the engine's.
+std::unordered_map<uint32_t, std::string> loadMaterialNames(const std::string& archive);
+
+// A material by its name where known, else its hash as 0x and eight hex digits.
+std::string materialLabel(const std::unordered_map<uint32_t, std::string>& names, uint32_t hash);
 
 }  // namespace pwcli

@@ -1,6 +1,9 @@
 #include "cmd_list.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 
 #include "archive_names.h"
 #include "cau_reader.h"
@@ -10,53 +13,223 @@
 
 namespace pwcli {
 
-int runList(const ListOptions& opt, const Console& console) {
-    NamedArchive archive;
-    if (!openNamedArchive(opt.archive, opt.names, console, archive)) return kExitFailed;
-    const pw::TpaIndex& index = archive.index;
-    const auto& names = archive.names;
+namespace {
+using Json = nlohmann::ordered_json;
 
-    if (opt.json) {
-        std::string out = "{\"entryCount\": " + std::to_string(index.header.entryCount) +
-                          ", \"archiveLength\": " + std::to_string(index.header.archiveLength) +
-                          ", \"entries\": [";
-        for (size_t i = 0; i < index.entries.size(); ++i) {
-            const pw::TpaEntry& e = index.entries[i];
-            const pw::CauHeader h = pw::decodeCauHeader(e.cauHeader.data());
-            out += i ? ",\n  " : "\n  ";
-            out += "{\"index\": " + std::to_string(i) +
-                   ", \"sampleId\": " + std::to_string(e.sampleId) +
-                   ", \"name\": " + (names[i] ? jsonString(*names[i]) : "null") +
-                   ", \"offset\": " + std::to_string(e.fileOffset) +
-                   ", \"size\": " + std::to_string(e.fileSize) +
-                   ", \"codec\": " + jsonString(pw::codecName(h.codec)) +
-                   ", \"sampleRate\": " + std::to_string(h.sampleRate) +
-                   ", \"channels\": " + std::to_string(h.channels) +
-                   ", \"bitsPerSample\": " + std::to_string(h.bitsPerSample) +
-                   ", \"duration\": " + jsonSeconds(pw::durationSeconds(h)) +
-                   ", \"hasCaption\": " + (h.captionOffset != 0 ? "true" : "false") + "}";
-        }
-        console.result(out + "\n]}");
-        return kExitOk;
+// The shortest text that reads back as the same float, so a value shows as
+// it was written ("0.1", not "0.100000001").
+std::string floatText(pw::FloatBits bits) {
+    const float f = pw::floatOfBits(bits);
+    if (std::isnan(f)) return "nan";
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, f);
+    return std::string(buf, r.ptr);
+}
+
+// The float as a JSON number with the same digits; null where JSON has none.
+Json floatJson(pw::FloatBits bits) {
+    const float f = pw::floatOfBits(bits);
+    if (!std::isfinite(f)) return nullptr;
+    return std::strtod(floatText(bits).c_str(), nullptr);
+}
+
+std::string counted(size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// The identifiers that play each sound, found once: an archive of 100,000
+// ids must not cost a pass over all of them for each.
+std::vector<std::vector<size_t>> idsOfSounds(const pw::Archive& a) {
+    std::vector<std::vector<size_t>> out(a.sounds.size());
+    for (size_t i = 0; i < a.ids.size(); ++i) out[a.ids[i].sound].push_back(i);
+    return out;
+}
+
+// The other identifiers that play the sound of identifier i.
+std::vector<size_t> sharedWith(const std::vector<std::vector<size_t>>& bySound,
+                               const pw::Archive& a, size_t i) {
+    std::vector<size_t> others;
+    for (size_t j : bySound[a.ids[i].sound])
+        if (j != i) others.push_back(j);
+    return others;
+}
+
+// A sound a collision record plays, by name where the archive knows it.
+std::string soundLabel(const pw::Archive& a, pw::SampleId id) {
+    const size_t i = a.find(id);
+    if (i == pw::Archive::npos) return pw::sampleIdName(id) + " (not in the archive)";
+    return a.ids[i].name.value_or(pw::sampleIdName(id));
+}
+
+constexpr const char* kSlotNames[pw::kCollisionSounds] = {"impact 1", "impact 2", "slide"};
+
+std::string flagsText(const pw::CollisionRecord& r) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned>(r.flags));
+    const unsigned n = r.impactCount();
+    std::string what = n == 0 ? "no impact" : counted(n, "impact", "impacts");
+    if (n > 2) what += ", which the game refuses";
+    if (r.slides()) what += ", slide";
+    return std::string(hex) + " (" + what + ")";
+}
+
+std::string transferText(const pw::Transfer& t) {
+    auto f = [&t](size_t k) { return floatText(t[k]); };
+    return "volume " + f(pw::kVolumeMax) + " " + f(pw::kVolumeMin) + " " + f(pw::kVolumeSlope) +
+           " " + f(pw::kVolumeIntercept) + "  pitch " + f(pw::kPitchMax) + " " + f(pw::kPitchMin) +
+           " " + f(pw::kPitchSlope) + " " + f(pw::kPitchIntercept) + "  attenuation " +
+           f(pw::kTransferAttenuation) + "  min velocity " + f(pw::kMinVelocity);
+}
+
+Json transferJson(const pw::Transfer& t) {
+    Json j = Json::object();
+    const char* keys[pw::kTransferFloats] = {
+        "volumeMax", "volumeMin",  "volumeSlope",    "volumeIntercept", "pitchMax",
+        "pitchMin",  "pitchSlope", "pitchIntercept", "attenuation",     "minVelocity"};
+    for (size_t k = 0; k < pw::kTransferFloats; ++k) j[keys[k]] = floatJson(t[k]);
+    return j;
+}
+
+Json nameJson(const std::optional<std::string>& name) {
+    return name ? Json(validUtf8(*name)) : Json(nullptr);
+}
+
+// The document is written an entry at a time, so memory follows one entry,
+// not the index.
+void printJson(const pw::Archive& a, const std::unordered_map<uint32_t, std::string>& materials,
+               const Console& console) {
+    Json doc = Json::object();
+    doc["entryCount"] = a.ids.size();
+    doc["archiveLength"] = a.fileSize;
+    doc["identifiers"] = a.ids.size();
+    doc["sounds"] = a.soundsUsed();
+    doc["collisionRecords"] = a.collisions.size();
+    std::string head = doc.dump();
+    head.pop_back();  // the closing brace: the lists follow
+    console.result(terminalSafeJson(head) + ", \"entries\": [");
+    const std::vector<std::vector<size_t>> bySound = idsOfSounds(a);
+    for (size_t i = 0; i < a.ids.size(); ++i) {
+        const pw::Identifier& id = a.ids[i];
+        const pw::ArchiveSound& s = a.sounds[id.sound];
+        const pw::CauHeader h = pw::decodeCauHeader(id.header.data());
+        Json e = Json::object();
+        e["index"] = i;
+        e["sampleId"] = id.id;
+        e["name"] = nameJson(id.name);
+        e["offset"] = s.offset;
+        e["size"] = s.size;
+        e["codec"] = pw::codecName(h.codec);
+        e["sampleRate"] = h.sampleRate;
+        e["channels"] = h.channels;
+        e["bitsPerSample"] = h.bitsPerSample;
+        e["duration"] = std::round(pw::durationSeconds(h) * 1000) / 1000;
+        e["hasCaption"] = h.captionOffset != 0;
+        e["attenuation"] = floatJson(id.attenuation);
+        e["masterVolume"] = floatJson(id.volume);
+        e["sharedWith"] = sharedWith(bySound, a, i);
+        console.result("  " + terminalSafeJson(e.dump()) + (i + 1 < a.ids.size() ? "," : ""));
     }
+    console.result("], \"collisions\": [");
+    for (size_t k = 0; k < a.collisions.size(); ++k) {
+        const pw::CollisionRecord& r = a.collisions[k];
+        Json c = Json::object();
+        const uint32_t m[2] = {r.lowMaterial(), r.highMaterial()};
+        c["materials"] = {m[0], m[1]};
+        Json names = Json::array();
+        for (uint32_t x : m) {
+            auto it = materials.find(x);
+            names.push_back(it != materials.end() ? Json(validUtf8(it->second)) : Json(nullptr));
+        }
+        c["names"] = std::move(names);
+        c["flags"] = r.flags;
+        c["sounds"] = r.sounds;
+        Json soundNames = Json::array();
+        for (pw::SampleId s : r.sounds) {
+            const size_t i = s ? a.find(s) : pw::Archive::npos;
+            soundNames.push_back(i == pw::Archive::npos ? Json(nullptr) : nameJson(a.ids[i].name));
+        }
+        c["soundNames"] = std::move(soundNames);
+        c["minDelay"] = floatJson(r.minDelay);
+        Json transfers = Json::array();
+        for (const pw::Transfer& t : r.transfers) transfers.push_back(transferJson(t));
+        c["transfers"] = std::move(transfers);
+        console.result("  " + terminalSafeJson(c.dump()) +
+                       (k + 1 < a.collisions.size() ? "," : ""));
+    }
+    console.result("]}");
+}
 
-    console.result(opt.archive + ": " + std::to_string(index.header.entryCount) + " entries, " +
-                   std::to_string(index.header.archiveLength) + " bytes");
-    console.result(
-        "index  sample id     offset       size  codec       rate  ch  bits  duration  caption  "
-        "name");
-    for (size_t i = 0; i < index.entries.size(); ++i) {
-        const pw::TpaEntry& e = index.entries[i];
-        const pw::CauHeader h = pw::decodeCauHeader(e.cauHeader.data());
-        char row[128];
-        std::snprintf(row, sizeof row, "%5u  %s  %10u %10u  %-9s %6u  %2u  %4u  %8.3f  %-7s  ",
-                      static_cast<unsigned>(i), pw::sampleIdHex(e.sampleId).c_str(),
-                      static_cast<unsigned>(e.fileOffset), static_cast<unsigned>(e.fileSize),
+void printCollisions(const pw::Archive& a,
+                     const std::unordered_map<uint32_t, std::string>& materials,
+                     const Console& console) {
+    for (size_t k = 0; k < a.collisions.size(); ++k) {
+        const pw::CollisionRecord& r = a.collisions[k];
+        console.result("record " + std::to_string(k) + ": " +
+                       pw::printable(materialLabel(materials, r.lowMaterial())) + " + " +
+                       pw::printable(materialLabel(materials, r.highMaterial())) + ", flags " +
+                       flagsText(r) + ", minimum delay " + floatText(r.minDelay) + " s");
+        for (size_t slot = 0; slot < pw::kCollisionSounds; ++slot) {
+            const pw::SampleId s = r.sounds[slot];
+            std::string sound = s || pw::collisionSlotUsed(r, slot)
+                                    ? pw::printable(soundLabel(a, s))
+                                    : std::string("-");
+            if (s && !pw::collisionSlotUsed(r, slot)) sound += " (not played)";
+            char head[160];
+            std::snprintf(head, sizeof head, "  %-8s  %-12s  ", kSlotNames[slot], sound.c_str());
+            console.result(head + transferText(r.transfers[slot]));
+        }
+    }
+}
+
+void printIdentifiers(const pw::Archive& a, const Console& console) {
+    char title[160];
+    std::snprintf(title, sizeof title,
+                  "index  sample id     offset       size  codec       rate  ch  bits  duration  "
+                  "%-7s  %6s  %6s  %-6s  name",
+                  "caption", "atten", "volume", "shared");
+    console.result(title);
+    const std::vector<std::vector<size_t>> bySound = idsOfSounds(a);
+    for (size_t i = 0; i < a.ids.size(); ++i) {
+        const pw::Identifier& id = a.ids[i];
+        const pw::ArchiveSound& s = a.sounds[id.sound];
+        const pw::CauHeader h = pw::decodeCauHeader(id.header.data());
+        // The first other entry on the sound, and how many more.
+        const std::vector<size_t> others = sharedWith(bySound, a, i);
+        std::string shared = others.empty() ? "-" : std::to_string(others[0]);
+        if (others.size() > 1) shared += ",+" + std::to_string(others.size() - 1);
+        char row[256];
+        std::snprintf(row, sizeof row,
+                      "%5u  %s  %10llu %10u  %-9s %6u  %2u  %4u  %8.3f  %-7s  %6s  %6s  %-6s  ",
+                      static_cast<unsigned>(i), pw::sampleIdHex(id.id).c_str(),
+                      static_cast<unsigned long long>(s.offset), static_cast<unsigned>(s.size),
                       pw::codecName(h.codec).c_str(), static_cast<unsigned>(h.sampleRate),
                       static_cast<unsigned>(h.channels), static_cast<unsigned>(h.bitsPerSample),
-                      pw::durationSeconds(h), h.captionOffset ? "yes" : "no");
-        console.result(row + pw::printable(names[i].value_or(pw::sampleIdHex(e.sampleId))));
+                      pw::durationSeconds(h), h.captionOffset ? "yes" : "no",
+                      floatText(id.attenuation).c_str(), floatText(id.volume).c_str(),
+                      shared.c_str());
+        console.result(row + pw::printable(id.name.value_or(pw::sampleIdHex(id.id))));
     }
+}
+}  // namespace
+
+int runList(const ListOptions& opt, const Console& console) {
+    NamedArchive named;
+    if (!openNamedArchive(opt.archive, opt.names, console, named)) return kExitFailed;
+    const pw::Archive& a = named.archive;
+    std::unordered_map<uint32_t, std::string> materials;
+    if (opt.json || opt.collisions) materials = loadMaterialNames(opt.archive);
+    if (opt.json) {
+        printJson(a, materials, console);
+        return kExitOk;
+    }
+    console.result(opt.archive + ": " + counted(a.ids.size(), "identifier", "identifiers") + ", " +
+                   counted(a.soundsUsed(), "sound", "sounds") + ", " +
+                   counted(a.collisions.size(), "collision record", "collision records") + ", " +
+                   std::to_string(a.fileSize) + " bytes");
+    if (opt.collisions)
+        printCollisions(a, materials, console);
+    else
+        printIdentifiers(a, console);
     return kExitOk;
 }
 

@@ -12,6 +12,7 @@ struct ListOptions {
     std::string archive;
     std::string names;
     bool json = false;
+    bool collisions = false;  // the collision records instead of the identifiers
 };
 int runList(const ListOptions& opt, const Console& console);
 

@@ -55,16 +55,29 @@ std::string sampleNameOfArgument(std::string_view arg) {
     return std::string(arg);
 }
 
-std::string companionListingPath(const std::string& archivePath) {
-    const std::string dir = dirOf(archivePath), file = fileNameOf(archivePath);
-    const std::string path = listingPathFor(dir, listingBaseNameOf(file));
-    // The window program names x.dat's listing x_SampleIDs.txt.
-    const std::string windowPath = listingPathFor(dir, tpaBaseNameOf(file));
+namespace {
+// `path`, or `windowPath` (the window program names x.dat's listing
+// x_SampleIDs.txt) when only that one is there.
+std::string companionPath(const std::string& path, const std::string& windowPath) {
     std::error_code ec;
     if (path != windowPath && !std::filesystem::exists(fsPath(path), ec) &&
         std::filesystem::exists(fsPath(windowPath), ec))
         return windowPath;
     return path;
+}
+}  // namespace
+
+std::string companionListingPath(const std::string& archivePath) {
+    const std::string dir = dirOf(archivePath), file = fileNameOf(archivePath);
+    return companionPath(listingPathFor(dir, listingBaseNameOf(file)),
+                         listingPathFor(dir, tpaBaseNameOf(file)));
+}
+
+std::string companionMaterialsPath(const std::string& archivePath) {
+    const std::string dir = dirOf(archivePath), file = fileNameOf(archivePath);
+    const std::string suffix(kMaterialsSuffix);
+    return companionPath(dir + listingBaseNameOf(file) + suffix,
+                         dir + tpaBaseNameOf(file) + suffix);
 }
 
 std::string listingLine(std::string_view sampleName) {

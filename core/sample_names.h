@@ -3,6 +3,7 @@
 // names, matched to entries by id, and checked before one becomes a file name.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +45,17 @@ std::string sampleNameOfArgument(std::string_view arg);
 // x_SampleIDs.txt) is found when that is the one there.
 std::string companionListingPath(const std::string& archivePath);
 
+// The sound materials of an archive's collision records, one name a line,
+// beside it: "dir/sounds_Materials.txt" for "dir/sounds.tpa", by the same
+// rule as its listing.
+inline constexpr std::string_view kMaterialsSuffix = "_Materials.txt";
+std::string companionMaterialsPath(const std::string& archivePath);
+
+// The materials the engine itself gives: terrain without a material of its
+// own, water, bullets, and the player. Materials are hashed as sample names.
+inline constexpr std::array<std::string_view, 4> kEngineMaterials = {"TERRAIN", "WATER", "BULLET",
+                                                                     "Anne"};
+
 // The listing's line for one packed sample, CR LF included.
 std::string listingLine(std::string_view sampleName);
 
@@ -56,10 +68,12 @@ std::vector<std::string> parseSampleNames(std::string_view text);
 template <class F>
 void forEachSampleName(std::string_view text, F&& f);
 
-// A name for each of `ids` (entries in archive order) from the names in
-// `text`: entries that share an id (names that differ in case) take that id's
-// names in listed order. Only names an entry takes are copied, so memory
-// follows the index, not the listing.
+// A name for each of `ids` (identifiers in archive order, wherever in it each
+// lies) from the names in `text`, matched by id alone: an entry only ever
+// takes a name of its own id. Identifiers that repeat an id take that id's
+// names in listed order; a further spelling of an id that no identifier is
+// left for (glass_break, then GLASS_break) is given to no one. Only names an
+// entry takes are copied, so memory follows the index, not the listing.
 std::vector<std::optional<std::string>> matchSampleNames(std::string_view text,
                                                          const std::vector<SampleId>& ids);
 

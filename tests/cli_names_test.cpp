@@ -7,6 +7,7 @@
 #include <set>
 
 #include "cau_format.h"
+#include "game_archive_fixture.h"
 #include "name_collision.h"
 #include "run_cli.h"
 #include "sample_names.h"
@@ -195,6 +196,55 @@ TEST(CliNames, TiesEmptySourcesAndMistakes) {
     for (const char* bad : {"one.txt --min 0", "one.txt --min 1024", ""})
         EXPECT_EQ(packwright(tmp, std::string("names snd/demo.tpa ") + bad).code, 2) << bad;
     EXPECT_EQ(packwright(tmp, "names --help").code, 0);
+}
+
+// The sound materials of the collision keys are named from the same
+// sources, or by the engine's own names, into a list beside the listing.
+TEST(CliNames, RecoversTheMaterialsOfTheCollisionRecords) {
+    fx::TempDir tmp;
+    fx::writeFile(tmp / "Effects.tpa", fx::gameArchive(fx::effectsLayout()).bytes);
+    fx::writeText(tmp / "level.scn", "material \"Wood\"\r\nhit on Metal\r\nroar roar_far\r\n");
+    RunResult r = packwright(tmp, "names Effects.tpa level.scn");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(contains(r.out,
+                         "Effects.tpa: 3 entries named, 2 unnamed, 0 with more than one candidate, "
+                         "4 of 4 materials named (1 files,"))
+        << r.out;
+    EXPECT_TRUE(contains(r.out, "Effects_SampleIDs.txt\nEffects_Materials.txt\n")) << r.out;
+    // Materials stay out of the listing, sample names out of the materials.
+    EXPECT_EQ(fx::readText(tmp / "Effects_SampleIDs.txt"),
+              "INGAME SAMPLE: roar\r\nINGAME SAMPLE: hit\r\nINGAME SAMPLE: roar_far\r\n");
+    // In the order the keys name them, the smaller hash of each first.
+    std::string want;
+    for (auto [a, b] : {std::pair{"Wood", "Anne"}, std::pair{"Metal", "TERRAIN"}}) {
+        const bool aFirst = pw::computeSampleId(a) < pw::computeSampleId(b);
+        want += std::string(aFirst ? a : b) + "\r\n" + (aFirst ? b : a) + "\r\n";
+    }
+    EXPECT_EQ(fx::readText(tmp / "Effects_Materials.txt"), want);
+    r = packwright(tmp, "list Effects.tpa --collisions");
+    EXPECT_TRUE(contains(r.out, "Wood") && contains(r.out, "Metal")) << r.out;
+
+    // Kept unless --force, like the listing; beside a listing written elsewhere.
+    fx::writeText(tmp / "Effects_Materials.txt", "kept\n");
+    r = packwright(tmp, "names Effects.tpa level.scn -o guess_SampleIDs.txt");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(contains(r.err, "Effects_Materials.txt: exists, kept (--force")) << r.err;
+    EXPECT_EQ(fx::readText(tmp / "Effects_Materials.txt"), "kept\n");
+    EXPECT_FALSE(std::filesystem::exists(tmp / "guess_SampleIDs.txt"));
+    std::filesystem::create_directories(tmp / "sub");
+    r = packwright(tmp, "names Effects.tpa level.scn -o sub/guess.txt");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(fx::readText(tmp / "sub/Effects_Materials.txt"), want);
+    r = packwright(tmp, "names Effects.tpa level.scn --force");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(fx::readText(tmp / "Effects_Materials.txt"), want);
+
+    // With no source naming them, the engine's materials are still known.
+    fx::writeText(tmp / "bare.scn", "roar\n");
+    r = packwright(tmp, "names Effects.tpa bare.scn --force");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, "2 of 4 materials named")) << r.out;
+    EXPECT_EQ(fx::readText(tmp / "Effects_Materials.txt"), "Anne\r\nTERRAIN\r\n");
 }
 
 }  // namespace

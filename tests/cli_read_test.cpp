@@ -157,12 +157,14 @@ TEST(CliRead, NamesFromTheListingOrAPlainListOrIds) {
     Packed p;
     RunResult r = packwright(p.tmp, "list snd/sounds.tpa");
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_TRUE(contains(r.out, "snd/sounds.tpa: 4 entries, ")) << r.out;
+    EXPECT_TRUE(contains(r.out, "snd/sounds.tpa: 4 identifiers, 4 sounds, 0 collision records, "))
+        << r.out;
+    // pack leaves the floats 0, as the window program does.
     EXPECT_TRUE(contains(r.out,
                          "F0A07BD9         248      88236  pcm        22050   2    16     1.000"
-                         "  no       missing\n"))
+                         "  no            0       0  -       missing\n"))
         << r.out;
-    EXPECT_TRUE(contains(r.out, "yes      voice\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "yes           0       0  -       voice\n")) << r.out;
 
     std::filesystem::remove(p.tmp / "snd/sounds_SampleIDs.txt");
     fx::writeText(p.tmp / "names.txt", "wind\n");
@@ -227,7 +229,7 @@ TEST(CliRead, ExtractWritesNamesNoDiskCanHoldUnderTheirId) {
     EXPECT_TRUE(contains(r.out, "24 written, 0 kept, 18 renamed, 0 failed")) << r.out;
     // A control character is echoed escaped.
     EXPECT_TRUE(contains(r.err, "name \"tab\\x09evil\" cannot be a file name")) << r.err;
-    std::vector<std::string> want = {"sub"};
+    std::vector<std::string> want = {"manifest.txt", "sub"};
     for (const auto& [n, kept] : names) {
         const std::string id = pw::sampleIdName(pw::computeSampleId(n));
         want.push_back((kept ? n : id) + ".cau");
@@ -260,35 +262,51 @@ TEST(CliRead, ExtractCutsLongNamesInMessages) {
 TEST(CliRead, DamagedArchivesAreRefusedWithTheirReason) {
     Packed p;
     const Bytes good = fx::readFile(p.tmp / "snd/sounds.tpa");
-    const std::tuple<const char*, std::function<void(Bytes&)>, const char*> cases[] = {
-        {"bad magic", [](Bytes& b) { b[0] = 0x51; }, "bad-format-tag"},
-        {"cut short", [](Bytes& b) { b.resize(b.size() - 1); }, "entry-past-end"},
-        {"counts differ", [](Bytes& b) { b[20] = 9; }, "count-mismatch"},
-        {"overlap", [](Bytes& b) { b[fx::entryAt(2) + fx::kEntryOffset] -= 1; }, "overlap"},
+    struct Case {
+        const char* what;
+        std::function<void(Bytes&)> damage;
+        const char* code;
+        bool readable;  // list shows it, with the problem as a warning
     };
-    for (const auto& [what, damage, code] : cases) {
+    const Case cases[] = {
+        {"bad version", [](Bytes& b) { b[0] = 0x51; }, "bad-version", false},
+        {"identifiers past the end", [](Bytes& b) { b[23] = 1; }, "identifiers-past-end", false},
+        {"collisions past the end", [](Bytes& b) { fx::putU32At(b, 12, 1); }, "collisions-past-end",
+         false},
+        {"cut short", [](Bytes& b) { b.resize(b.size() - 1); }, "sound-past-end", true},
+    };
+    for (const Case& c : cases) {
         Bytes b = good;
-        damage(b);
+        c.damage(b);
         fx::writeFile(p.tmp / "bad.tpa", b);
         RunResult r = packwright(p.tmp, "verify bad.tpa");
-        EXPECT_EQ(r.code, 1) << what;
-        EXPECT_TRUE(contains(r.err, std::string("packwright: bad.tpa: ") + code + ": "))
-            << what << r.err;
-        EXPECT_TRUE(contains(r.out, "bad.tpa: ") && contains(r.out, " problem")) << what << r.out;
-        for (const char* cmd : {"list", "extract -o x"}) {
-            r = packwright(p.tmp, std::string(cmd) + " bad.tpa");
-            EXPECT_EQ(r.code, 1) << what << " " << cmd;
-            EXPECT_TRUE(contains(r.err, code)) << what << " " << cmd << r.err;
-            EXPECT_EQ(r.out, "") << what << " " << cmd;
-        }
-        EXPECT_FALSE(std::filesystem::exists(p.tmp / "x"));
+        EXPECT_EQ(r.code, 1) << c.what;
+        EXPECT_TRUE(contains(r.err, std::string("packwright: bad.tpa: ") + c.code + ": "))
+            << c.what << r.err;
+        EXPECT_TRUE(contains(r.out, "bad.tpa: ") && contains(r.out, " problem")) << c.what << r.out;
+
+        r = packwright(p.tmp, "list bad.tpa");
+        EXPECT_EQ(r.code, c.readable ? 0 : 1) << c.what;
+        EXPECT_TRUE(contains(r.err, c.code)) << c.what << r.err;
+        EXPECT_EQ(r.out.empty(), !c.readable) << c.what << r.out;
+        // A sound that cannot be read is not written, and the run fails.
+        r = packwright(p.tmp, "extract bad.tpa -o x");
+        EXPECT_EQ(r.code, 1) << c.what;
+        EXPECT_TRUE(contains(r.err, c.code)) << c.what << r.err;
+        EXPECT_EQ(std::filesystem::exists(p.tmp / "x"), c.readable) << c.what;
+        std::filesystem::remove_all(p.tmp / "x");
     }
-    // Unused bytes fail verify but leave the index readable.
+    // Unused bytes, which the game never reads, are a note of verify and
+    // leave the archive readable.
     Bytes b = good;
     b.push_back(0);
     fx::writeFile(p.tmp / "bad.tpa", b);
-    EXPECT_EQ(packwright(p.tmp, "verify bad.tpa").code, 1);
-    EXPECT_EQ(packwright(p.tmp, "list bad.tpa").code, 0);
+    RunResult r = packwright(p.tmp, "verify bad.tpa");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(contains(r.err, "note: trailing-bytes: ")) << r.err;
+    r = packwright(p.tmp, "list bad.tpa");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
 }
 
 // Checks the JSON with a real parser.
@@ -309,10 +327,12 @@ TEST(CliRead, JsonShapes) {
     RunResult r = packwright(tmp, "list a.tpa --json --names names.txt");
     ASSERT_EQ(r.code, 0) << r.err;
     expectJson(tmp, r.out, R"(
-assert list(d) == ['entryCount', 'archiveLength', 'entries'], list(d)
+assert list(d) == ['entryCount', 'archiveLength', 'identifiers', 'sounds', 'collisionRecords',
+                   'entries', 'collisions'], list(d)
 assert d['entryCount'] == 4 and d['archiveLength'] == 88236 + 248 + 137 + 475 + 1064
+assert (d['identifiers'], d['sounds'], d['collisionRecords'], d['collisions']) == (4, 4, 0, [])
 keys = ['index', 'sampleId', 'name', 'offset', 'size', 'codec', 'sampleRate', 'channels',
-        'bitsPerSample', 'duration', 'hasCaption']
+        'bitsPerSample', 'duration', 'hasCaption', 'attenuation', 'masterVolume', 'sharedWith']
 for i, e in enumerate(d['entries']):
     assert list(e) == keys, list(e)
     assert e['index'] == i
@@ -355,7 +375,7 @@ assert d['kind'] == 'bad-block-align' and d['code'] == 'bad-block-align', d
 TEST(CliRead, VerifyQuietAndJson) {
     Packed p;
     Bytes bad = fx::readFile(p.tmp / "snd/sounds.tpa");
-    bad[20] = 9;       // counts differ
+    bad[20] = 9;       // identifiers that start past the end
     bad.push_back(0);  // and a byte no entry uses
     fx::writeFile(p.tmp / "bad.tpa", bad);
     const std::string good = "snd/sounds.tpa";
@@ -367,16 +387,16 @@ TEST(CliRead, VerifyQuietAndJson) {
     };
     const Case cases[] = {
         {"-q verify " + good, 0, "", {}},
-        {"-q verify bad.tpa", 1, "", {"packwright: bad.tpa: count-mismatch: "}},
-        {"-q verify bad.tpa --json", 1, "", {"packwright: bad.tpa: count-mismatch: "}},
+        {"-q verify bad.tpa", 1, "", {"packwright: bad.tpa: sound-past-end: "}},
+        {"-q verify bad.tpa --json", 1, "", {"packwright: bad.tpa: sound-past-end: "}},
         {"verify " + good + " --json",
          0,
-         "assert d == {'archive': 'snd/sounds.tpa', 'ok': True, 'problems': []}, d",
+         "assert d == {'archive': 'snd/sounds.tpa', 'ok': True, 'problems': [], 'notes': []}, d",
          {}},
         {"verify bad.tpa --json",
          1,
-         "assert list(d) == ['archive', 'ok', 'problems'] and d['ok'] is False\n"
-         "assert 'count-mismatch' in [x['code'] for x in d['problems']], d\n"
+         "assert list(d) == ['archive', 'ok', 'problems', 'notes'] and d['ok'] is False\n"
+         "assert 'sound-past-end' in [x['code'] for x in d['problems']], d\n"
          "assert all(list(x) == ['code', 'message'] and x['message'] for x in d['problems'])",
          {}},
     };
@@ -419,6 +439,22 @@ TEST(CliRead, InfoAndHash) {
     EXPECT_EQ(r.out, "F0A07BD9  missing\nF0A07BD9  MISSING\n" +
                          pw::sampleIdHex(pw::computeSampleId("door_open")) +
                          "  Door_Open\n4981CA8D  Sounds\\Door\n4981CA8D  sounds/door\n");
+    // Names the game cannot hash as shown are warned about; the id is still printed.
+    const std::pair<std::string, const char*> hashCases[] = {
+        {"", "at least one character"},       {std::string(1024, 'n'), "1,023"},
+        {std::string(1023, 'n'), nullptr},    {"caf\xc3\xa9", "bytes of 0x80 or more"},
+        {"caf\xe9", "bytes of 0x80 or more"}, {"Door_Open", nullptr},
+    };
+    for (const auto& [name, warning] : hashCases) {
+        r = packwright(tmp, "hash " + quote(name));
+        EXPECT_EQ(r.code, 0) << name;
+        EXPECT_EQ(r.out.substr(0, 10), pw::sampleIdHex(pw::computeSampleId(name)) + "  ") << name;
+        if (warning) {
+            EXPECT_TRUE(contains(r.err, "warning: ") && contains(r.err, warning)) << name << r.err;
+        } else {
+            EXPECT_EQ(r.err, "") << name;
+        }
+    }
     for (const char* cmd : {"list", "verify", "extract", "info", "cau2wav", "hash"})
         EXPECT_EQ(packwright(tmp, std::string(cmd) + " --help").code, 0) << cmd;
 }
@@ -480,13 +516,15 @@ TEST(CliRead, FieldsTheGameCannotPlayAreConvertedOrRefusedUnderExact) {
     fx::writeText(tmp / "s_SampleIDs.txt", "INGAME SAMPLE: Door\r\nINGAME SAMPLE: door\r\n");
     const std::string doorId = pw::sampleIdHex(pw::computeSampleId("door"));
     r = packwright(tmp, "verify s.tpa");
-    EXPECT_TRUE(contains(r.err, "duplicate-id: entries 1 and 2 share")) << r.err;
+    EXPECT_TRUE(contains(r.err, "duplicate-id: sample id " + doorId + " is in entries 1 and 2"))
+        << r.err;
     r = packwright(tmp, "extract s.tpa -o out");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(contains(r.err, "is taken by an earlier entry; written as 0x" + doorId + ".cau"))
         << r.err;
     EXPECT_EQ(fx::readFile(tmp / "out" / ("0x" + doorId + ".cau")).size(), 40u);
-    EXPECT_EQ(fx::readFile(tmp / "out/0xF0A07BD9.cau").size(), 40u);  // the packed missing.cau
+    // The packed missing.cau is a sound of the archive's own, named by its id.
+    EXPECT_EQ(fx::readFile(tmp / "out/missing.cau").size(), 40u);
 }
 
 }  // namespace

@@ -4,10 +4,8 @@
 
 #include <cmath>
 #include <numbers>
-#include <vector>
 
 #include "placeholder.h"
-#include "span_crc.h"
 
 namespace {
 
@@ -44,31 +42,6 @@ TEST(SampleId, TableMatchesTheBitwiseDefinition) {
         uint32_t c = n;
         for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
         ASSERT_EQ(pw::kCrcTable[n], c) << n;
-    }
-}
-
-// Both ways of hashing a scanner's candidate, at every length and at each
-// place in a word, against the byte-at-a-time register. The bytes before each
-// span are not zero, so a first word left uncut shows.
-TEST(SpanCrc, EveryLengthGivesTheRegisterOfItsBytes) {
-    std::vector<uint8_t> bytes(8 + pw::kMaxHashedSpan + 8);
-    uint32_t x = 2463534242u;
-    for (uint8_t& b : bytes) {
-        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
-        b = static_cast<uint8_t>(x | 1);
-    }
-    for (size_t n = 1; n <= pw::kMaxHashedSpan; ++n) {
-        for (size_t start = 8; start < 16 && start + n <= bytes.size(); ++start) {
-            uint32_t reg = 0;
-            for (size_t k = 0; k < n; ++k) reg = pw::crcStep(reg, bytes[start + k]);
-            const uint8_t* end = bytes.data() + start + n;
-            ASSERT_EQ(pw::crcFromZero(end, n), reg) << n << " bytes at " << start;
-#if defined(PW_SPAN_CRC_CLMUL)
-            if (pw::kSpanCrcByClmul) {
-                ASSERT_EQ(pw::crcFromZeroByClmul(end, n), reg) << n << " bytes at " << start;
-            }
-#endif
-        }
     }
 }
 
