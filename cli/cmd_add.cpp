@@ -26,20 +26,26 @@ int runAdd(const AddOptions& opt, const Console& console) {
     pw::CaptionTiming timing;
     if (int code = loadCaption(opt.captions, "add", console, caption, timing); code != kExitOk)
         return code;
-    pw::EditableArchive a;
-    if (!openArchiveForEdit(opt.archive, console, a)) return kExitFailed;
+    VocalValues vocal;
+    if (int code = parseVocalOptions(opt.vocal, "add", console, vocal); code != kExitOk)
+        return code;
+    ArchiveEdit e;
+    if (!openArchiveForEdit(opt.archive, console, e)) return kExitFailed;
 
     Scratch scratch;
+    pw::EditNotes notes;
     std::string done;
     for (const std::string& file : opt.files) {
         const std::string fileName = pw::fileNameOf(file);
         const bool wav = pw::endsWithNoCase(fileName, ".wav");
-        if (!wav && !pw::endsWithNoCase(fileName, ".cau")) {
-            console.error(file + ": add takes CAU files (NAME.cau) and WAV files (NAME.wav)");
-            console.error("add: " + opt.archive + " is unchanged");
-            return kExitFailed;
-        }
+        if (!wav && !pw::endsWithNoCase(fileName, ".cau"))
+            return refuseEdit(e, "add",
+                              file + ": add takes CAU files (NAME.cau) and WAV files (NAME.wav)",
+                              console);
         const std::string name = fileName.substr(0, fileName.size() - 4);
+        // Refused before a WAV is converted for nothing.
+        if (pw::Status s = pw::checkSampleName(name); !s.ok())
+            return refuseEdit(e, "add", file + ": " + s.error, console);
         std::string cau = file;
         if (wav) {
             cau = pw::temporaryPathBeside(opt.archive);
@@ -54,16 +60,25 @@ int runAdd(const AddOptions& opt, const Console& console) {
             }
             reportConverted(console, file, r);
         }
-        const bool existed = a.find(pw::sampleIdOfName(name)) != pw::EditableArchive::npos;
+        const bool existed = e.archive.find(pw::sampleIdOfName(name)) != pw::Archive::npos;
         // A converted file is named by its WAV.
-        if (pw::Status s = pw::addCau(a, cau, file, name, opt.replace); !s.ok()) {
-            console.error("add: " + s.error);
-            console.error("add: " + opt.archive + " is unchanged");
-            return kExitFailed;
-        }
+        pw::AddRequest req;
+        req.path = cau;
+        req.label = file;
+        req.name = name;
+        req.replace = opt.replace;
+        req.attenuation = vocal.attenuation;
+        req.volume = vocal.volume;
+        if (pw::Status s = pw::addSound(e.archive, req, notes); !s.ok())
+            return refuseEdit(e, "add", s.error, console);
         done += (done.empty() ? "" : ", ") + std::string(existed ? "replaced " : "added ") + name;
     }
-    return commitEdit(a, done, console);
+    if (opt.vocal.any()) {
+        done += " with " + describeVocal(vocal);
+        noteWhereVocalsCount(e, console);
+    }
+    reportNotes(e, notes, console);
+    return commitEdit(e, done, console);
 }
 
 }  // namespace pwcli

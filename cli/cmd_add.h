@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "archive_edit.h"
 #include "cmd_wav2cau.h"
 #include "console.h"
 
@@ -14,6 +15,8 @@ struct AddOptions {
     std::string archive;
     std::vector<std::string> files;
     bool replace = false;
+    // The floats of new and replaced ids; a replaced id keeps its own unless given.
+    VocalOptions vocal;
     // For WAV files, as wav2cau takes them.
     CaptionOptions captions;
     bool adpcm = false;

@@ -1,25 +1,57 @@
 #include "cmd_remove.h"
 
 #include "archive_edit.h"
+#include "archive_names.h"
 #include "sample_names.h"
 
 namespace pwcli {
 
+namespace {
+// "WOOD and Anne (impact 1), METAL and TERRAIN (slide)": the records that
+// play `id`, by their materials and the slots that play it.
+std::string recordsPlaying(const pw::Archive& a, pw::SampleId id,
+                           const std::unordered_map<uint32_t, std::string>& materials) {
+    static const char* const kSlots[pw::kCollisionSounds] = {"impact 1", "impact 2", "slide"};
+    std::string out;
+    for (size_t r : a.collisionsPlaying(id)) {
+        const pw::CollisionRecord& c = a.collisions[r];
+        std::string slots;
+        for (size_t s = 0; s < pw::kCollisionSounds; ++s)
+            if (pw::collisionSlotUsed(c, s) && c.sounds[s] == id)
+                slots += (slots.empty() ? "" : ", ") + std::string(kSlots[s]);
+        out += (out.empty() ? "" : "; ") + materialLabel(materials, c.lowMaterial()) + " and " +
+               materialLabel(materials, c.highMaterial()) + " (" + slots + ")";
+    }
+    return out;
+}
+}  // namespace
+
 int runRemove(const RemoveOptions& opt, const Console& console) {
-    pw::EditableArchive a;
-    if (!openArchiveForEdit(opt.archive, console, a)) return kExitFailed;
+    ArchiveEdit e;
+    if (!openArchiveForEdit(opt.archive, console, e)) return kExitFailed;
+    pw::Archive& a = e.archive;
+    pw::EditNotes notes;
     std::string done;
     for (const std::string& arg : opt.entries) {
-        const size_t at = a.find(pw::sampleIdOfArgument(arg));
-        const std::string what = at == pw::EditableArchive::npos ? arg : a.describe(at);
-        if (pw::Status s = pw::removeEntry(a, pw::sampleIdOfArgument(arg)); !s.ok()) {
-            console.error("remove: " + arg + ": " + s.error);
-            console.error("remove: " + opt.archive + " is unchanged");
-            return kExitFailed;
-        }
+        const pw::SampleId id = pw::sampleIdOfArgument(arg);
+        const size_t at = a.find(id);
+        const std::string what = at == pw::Archive::npos ? arg : a.nameOf(at);
+        // Named here by their materials, which only the command line knows.
+        if (!opt.force && at != pw::Archive::npos && id != pw::kPlaceholderId &&
+            !a.collisionsPlaying(id).empty())
+            return refuseEdit(e, "remove",
+                              arg + ": the collisions of " +
+                                  recordsPlaying(a, id, loadMaterialNames(e.path)) + " play " +
+                                  what +
+                                  "; without it the game plays nothing there (--force removes "
+                                  "it all the same)",
+                              console);
+        if (pw::Status s = pw::removeId(a, id, opt.force, notes); !s.ok())
+            return refuseEdit(e, "remove", arg + ": " + s.error, console);
         done += (done.empty() ? "removed " : ", ") + what;
     }
-    return commitEdit(a, done, console);
+    reportNotes(e, notes, console);
+    return commitEdit(e, done, console);
 }
 
 }  // namespace pwcli

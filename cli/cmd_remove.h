@@ -12,6 +12,8 @@ namespace pwcli {
 struct RemoveOptions {
     std::string archive;
     std::vector<std::string> entries;  // names or ids
+    // Also ids that a collision record plays, which then plays nothing.
+    bool force = false;
 };
 int runRemove(const RemoveOptions& opt, const Console& console);
 

@@ -6,22 +6,17 @@
 namespace pwcli {
 
 int runRename(const RenameOptions& opt, const Console& console) {
-    if (opt.to.empty()) {
-        console.error("rename: the new name is empty");
-        return kExitUsage;
-    }
-    pw::EditableArchive a;
-    if (!openArchiveForEdit(opt.archive, console, a)) return kExitFailed;
+    ArchiveEdit e;
+    if (!openArchiveForEdit(opt.archive, console, e)) return kExitFailed;
     const pw::SampleId from = pw::sampleIdOfArgument(opt.from);
-    const size_t at = a.find(from);
-    const std::string what = at == pw::EditableArchive::npos ? opt.from : a.describe(at);
+    const size_t at = e.archive.find(from);
+    const std::string what = at == pw::Archive::npos ? opt.from : e.archive.nameOf(at);
     const std::string to = pw::sampleNameOfArgument(opt.to);
-    if (pw::Status s = pw::renameEntry(a, from, to); !s.ok()) {
-        console.error("rename: " + s.error);
-        console.error("rename: " + opt.archive + " is unchanged");
-        return kExitFailed;
-    }
-    return commitEdit(a,
+    pw::EditNotes notes;
+    if (pw::Status s = pw::renameId(e.archive, from, to, notes); !s.ok())
+        return refuseEdit(e, "rename", s.error, console);
+    reportNotes(e, notes, console);
+    return commitEdit(e,
                       "renamed " + what + " to " + to + " (sample id " +
                           pw::sampleIdHex(pw::sampleIdOfName(to)) + ")",
                       console);

@@ -7,6 +7,7 @@
 
 #include "cmd_add.h"
 #include "cmd_adpcm.h"
+#include "cmd_alias.h"
 #include "cmd_cau2wav.h"
 #include "cmd_dir2caus.h"
 #include "cmd_extract.h"
@@ -17,6 +18,7 @@
 #include "cmd_pack.h"
 #include "cmd_remove.h"
 #include "cmd_rename.h"
+#include "cmd_set.h"
 #include "cmd_verify.h"
 #include "cmd_wav2cau.h"
 
@@ -61,6 +63,27 @@ void addCaptionOptions(CLI::App* cmd, CaptionOptions& opt) {
                               "Spread the lines over the sound's length by their\n"
                               "characters, at least 1 s each");
     times->excludes(fit);
+}
+
+// What the two floats of an identifier do in the game, for add and set.
+constexpr const char* kVocalHelp =
+    "The game reads an id's attenuation and master volume only from Effects.tpa,\n"
+    "and only for dinosaur vocals. The master volume (dB, 0 or less, usually 0) is\n"
+    "the vocal's level; the attenuation (dB per metre, 0 or more, usually 1.0, or\n"
+    "0.5 for a sound that should carry) is how fast it falls off with distance: it\n"
+    "plays at full level within 3.0103 / attenuation metres (3 m at 1.0, 6 m at\n"
+    "0.5). At 0 the game divides by zero and the vocal never fades. Values the\n"
+    "game stops on (attenuation below 0, volume above 0, NaN) are refused.\n";
+
+void addVocalOptions(CLI::App* cmd, VocalOptions& opt) {
+    cmd->add_option_function<std::string>(
+           "--attenuation", [&opt](const std::string& v) { opt.attenuation = v; },
+           "The vocal's fall-off, dB per metre (>= 0, usual 1.0)")
+        ->type_name("A");
+    cmd->add_option_function<std::string>(
+           "--volume", [&opt](const std::string& v) { opt.volume = v; },
+           "The vocal's master volume, dB (<= 0, usual 0)")
+        ->type_name("DB");
 }
 
 void addReadyFlags(CLI::App* cmd, bool& exact, bool& mono) {
@@ -150,7 +173,10 @@ void setupPack(CLI::App& app, const Console& console, int& exitCode) {
         "sound whose name is unknown) keeps that id. The listing is NAME less \".tpa\"\n"
         "+ \"_SampleIDs.txt\", beside the archive.\n"
         "Files are taken in name order (letters compared without case), so a folder\n"
-        "packs to the same bytes everywhere. At least three CAU files are needed.\n"
+        "packs to the same bytes everywhere; one CAU file is enough.\n"
+        "A folder with a manifest.txt (as extract writes it) is packed by it: the ids,\n"
+        "their files and floats, the sharing, the placeholder and the collision\n"
+        "records it gives; it must name every CAU file of the folder.\n"
         "Nothing is written when a file is not a CAU file, or when two files would\n"
         "share a sample id (missing.cau, names that differ only in case): the game\n"
         "keeps only one of them.\n\n"
@@ -178,17 +204,26 @@ void setupAdd(CLI::App& app, const Console& console, int& exitCode) {
         "wav2cau converts it, with the same caption options, --adpcm, --exact and\n"
         "--mono.\n" +
         std::string(kGameReadyHelp) +
-        "NAME is its sample name; 0x and eight hex digits is that id. A sound whose id\n"
-        "is in the archive already is replaced in its place only with --replace;\n"
-        "entry 0, the placeholder, never is. Every other entry keeps its id and bytes.\n"
+        "NAME is its sample name (1 to 1,023 bytes); 0x and eight hex digits is that\n"
+        "id. A sound whose id is in the archive already is replaced only with\n"
+        "--replace, and then for that id alone: other ids that shared its old sound\n"
+        "keep it, and the replaced id keeps its attenuation and volume unless new ones\n"
+        "are given. The placeholder (\"missing\") is never replaced. A new id gets\n"
+        "--attenuation and --volume, or 1.0 dB/m and 0 dB. Every other id, its\n"
+        "floats, the sounds it shares and the collision records are kept as they\n"
+        "are. When an id is in the archive twice, the last (the one the game plays)\n"
+        "is replaced.\n" +
+        std::string(kVocalHelp) +
         "The new archive is written beside the old one and takes its place only when\n"
         "complete; the listing beside it (sounds_SampleIDs.txt) is updated too.\n\n"
         "  packwright add sounds.tpa door.cau wind.wav\n"
         "  packwright add sounds.tpa --replace 0x43B9FE3C.cau\n"
-        "  packwright add sounds.tpa --adpcm --caption \"Who's there?\" voice.wav");
+        "  packwright add sounds.tpa --adpcm --caption \"Who's there?\" voice.wav\n"
+        "  packwright add Effects.tpa --mono --attenuation 0.5 --volume -3 raptor_call.wav");
     cmd->add_option("ARCHIVE", opt->archive, "TPA archive")->required();
     cmd->add_option("FILE", opt->files, "CAU or WAV files")->required();
     cmd->add_flag("--replace", opt->replace, "Replace sounds whose id is already there");
+    addVocalOptions(cmd, opt->vocal);
     addCaptionOptions(cmd, opt->captions);
     cmd->add_flag("--adpcm", opt->adpcm, "Store WAV sounds as IMA ADPCM, a quarter of the size");
     addReadyFlags(cmd, opt->exact, opt->mono);
@@ -200,11 +235,18 @@ void setupRemove(CLI::App& app, const Console& console, int& exitCode) {
     CLI::App* cmd = app.add_subcommand("remove", "Remove sounds from a TPA archive");
     cmd->footer(
         "Each ENTRY is a sample name (as the listing names it) or a sample id, eight\n"
-        "hex digits with or without 0x. Entry 0, the placeholder, cannot be removed.\n"
-        "Every other entry keeps its id and bytes; the listing is updated too.\n\n"
-        "  packwright remove sounds.tpa door 43B9FE3C");
+        "hex digits with or without 0x. Its sound goes too unless another id plays it.\n"
+        "The placeholder (\"missing\") cannot be removed. An id that a collision\n"
+        "record of Effects.tpa plays is refused, naming the record's materials, since\n"
+        "the game would play nothing for that impact or slide; --force removes it all\n"
+        "the same. When an id is in the archive twice, the last (the one the game\n"
+        "plays) is removed. Every other id keeps its bytes and floats; the listing is\n"
+        "updated too.\n\n"
+        "  packwright remove sounds.tpa door 43B9FE3C\n"
+        "  packwright remove Effects.tpa --force wood_hit");
     cmd->add_option("ARCHIVE", opt->archive, "TPA archive")->required();
     cmd->add_option("ENTRY", opt->entries, "Sample names or ids")->required();
+    cmd->add_flag("--force", opt->force, "Also remove ids that collision records play");
     cmd->callback([opt, &console, &exitCode] { exitCode = runRemove(*opt, console); });
 }
 
@@ -212,9 +254,12 @@ void setupRename(CLI::App& app, const Console& console, int& exitCode) {
     auto opt = std::make_shared<RenameOptions>();
     CLI::App* cmd = app.add_subcommand("rename", "Give a sound of a TPA archive a new name");
     cmd->footer(
-        "The entry OLD (a sample name or id) gets the sample id of NEW; its data are\n"
-        "unchanged. NEW as eight hex digits (or 0x and eight) is that id as it stands.\n"
-        "An id that another entry has is refused, since the game keeps only one.\n\n"
+        "The id OLD (a sample name or id) gets the sample id of NEW (1 to 1,023\n"
+        "bytes); its sound and floats are unchanged, and collision records that played\n"
+        "OLD play NEW. NEW as eight hex digits (or 0x and eight) is that id as it\n"
+        "stands. An id that another entry has is refused, since the game keeps only\n"
+        "one; the placeholder (\"missing\") keeps its name. When OLD is in the archive\n"
+        "twice, the last (the one the game plays) is renamed.\n\n"
         "  packwright rename sounds.tpa 0x43B9FE3C door_creak");
     cmd->add_option("ARCHIVE", opt->archive, "TPA archive")->required();
     cmd->add_option("OLD", opt->from, "Sample name or id of the entry")->required();
@@ -222,21 +267,74 @@ void setupRename(CLI::App& app, const Console& console, int& exitCode) {
     cmd->callback([opt, &console, &exitCode] { exitCode = runRename(*opt, console); });
 }
 
+void setupSet(CLI::App& app, const Console& console, int& exitCode) {
+    auto opt = std::make_shared<SetOptions>();
+    CLI::App* cmd =
+        app.add_subcommand("set", "Set the attenuation and master volume of sounds in an archive");
+    cmd->footer(
+        "Each ENTRY is a sample name (as the listing names it) or a sample id, eight\n"
+        "hex digits with or without 0x; it takes the values given, and only it: other\n"
+        "ids on the same sound keep theirs. Give --attenuation, --volume or both.\n" +
+        std::string(kVocalHelp) +
+        "Nothing else in the archive changes. When an id is in the archive twice, the\n"
+        "last (the one the game plays) is set.\n\n"
+        "  packwright set Effects.tpa raptor_call --attenuation 0.5\n"
+        "  packwright set Effects.tpa raptor_call raptor_growl --volume -6");
+    cmd->add_option("ARCHIVE", opt->archive, "TPA archive")->required();
+    cmd->add_option("ENTRY", opt->entries, "Sample names or ids")->required();
+    addVocalOptions(cmd, opt->vocal);
+    cmd->callback([opt, &console, &exitCode] { exitCode = runSet(*opt, console); });
+}
+
+void setupAlias(CLI::App& app, const Console& console, int& exitCode) {
+    auto opt = std::make_shared<AliasOptions>();
+    CLI::App* cmd =
+        app.add_subcommand("alias", "Add sample ids that play a sound already in an archive");
+    cmd->footer(
+        "Each NEW (a sample name of 1 to 1,023 bytes, or eight hex digits for that id)\n"
+        "becomes an id that plays the sound of EXISTING (a sample name or id), with its\n"
+        "attenuation and master volume. The sound is stored once, whatever the number\n"
+        "of ids that play it, and stays while any of them is left; set, rename and\n"
+        "remove then treat each id on its own. An id that is already there is\n"
+        "refused, since the game keeps only one.\n\n"
+        "  packwright alias Effects.tpa raptor_call raptor_call_far raptor_call_near");
+    cmd->add_option("ARCHIVE", opt->archive, "TPA archive")->required();
+    cmd->add_option("EXISTING", opt->existing, "Sample name or id of the sound to share")
+        ->required();
+    cmd->add_option("NEW", opt->names, "New sample names")->required();
+    cmd->callback([opt, &console, &exitCode] { exitCode = runAlias(*opt, console); });
+}
+
 void setupList(CLI::App& app, const Console& console, int& exitCode) {
     auto opt = std::make_shared<ListOptions>();
     CLI::App* cmd = app.add_subcommand("list", "Show the entries of a TPA archive");
     cmd->footer(
-        "One row per entry: index, sample id, offset, size, and the codec, rate,\n"
-        "channels, bits, duration (seconds, from the decoded length) and caption flag\n"
-        "of its header. Names come from the listing beside the archive (sounds.tpa ->\n"
+        "First the counts of identifiers, of the distinct sounds they play and of\n"
+        "collision records, and the file's size. Then one row per identifier: index,\n"
+        "sample id, its sound's offset and size, and the codec, rate, channels, bits,\n"
+        "duration (seconds, from the decoded length) and caption flag of its header;\n"
+        "atten and volume, the attenuation (dB per metre, > 0) and master volume (dB,\n"
+        "<= 0), which the game reads only from Effects.tpa and only for dinosaur\n"
+        "vocals: the volume is the vocal's level, the attenuation its fall-off, and\n"
+        "3.0103 / attenuation metres its 3D minimum distance; shared, the other\n"
+        "identifiers that play the same sound (- when none).\n"
+        "Names come from the listing beside the archive (sounds.tpa ->\n"
         "sounds_SampleIDs.txt) or from --names FILE (that listing, or plain names one\n"
-        "per line), matched by sample id; entry 0 is \"missing\"; an entry without a\n"
-        "name shows its id.\n\n"
+        "per line), matched by sample id; the id of \"missing\" is \"missing\"; an\n"
+        "identifier without a name shows its id.\n"
+        "--collisions shows the collision records instead: the two sound materials\n"
+        "(named from sounds_Materials.txt beside the archive, one name a line, and the\n"
+        "engine's TERRAIN, WATER, BULLET and Anne; else their hash), the flags, the\n"
+        "minimum delay between impacts in seconds, and per sound (impact 1, impact 2,\n"
+        "slide) its transfer: volume and pitch as max min slope intercept, the\n"
+        "attenuation and the minimum velocity. --json holds all of it.\n\n"
         "  packwright list sounds/sounds.tpa\n"
+        "  packwright list Effects.tpa --collisions\n"
         "  packwright list sounds.tpa --names names.txt --json");
     cmd->add_option("ARCHIVE", opt->archive, "TPA archive")->required();
     cmd->add_option("--names", opt->names, "Names to match to the entries' ids")->type_name("FILE");
     cmd->add_flag("--json", opt->json, "Print one JSON object");
+    cmd->add_flag("--collisions", opt->collisions, "Show the collision records");
     cmd->callback([opt, &console, &exitCode] { exitCode = runList(*opt, console); });
 }
 
@@ -244,20 +342,23 @@ void setupVerify(CLI::App& app, const Console& console, int& exitCode) {
     auto opt = std::make_shared<VerifyOptions>();
     CLI::App* cmd = app.add_subcommand("verify", "Check a TPA archive before shipping it");
     cmd->footer(
-        "Checks the header and index (constants, counts, every entry inside the file,\n"
-        "data in entry order without gaps or overlaps, the placeholder entry) and what\n"
-        "the game needs to play each sound (header magic and version, codec, channels,\n"
-        "bits, header length, captions and whether the game can show their lines,\n"
-        "sample ids unique). One line per problem on stderr, as \"ARCHIVE: code:\n"
-        "what is wrong\", then a count on stdout; exit 0 when there is none, 1\n"
-        "otherwise. --json prints one object with the problems instead; -q prints\n"
-        "only the problems. Names in the listing beside the archive that no entry\n"
-        "has are warnings.\n\n"
+        "Checks the archive as the game loads and plays it. A problem is what the\n"
+        "game's loader refuses or asserts on, or what hangs, crashes or plays wrong:\n"
+        "another version, tables or sounds outside the file, a repeated sample id,\n"
+        "attenuation below 0 or master volume above 0, a sound's header, codec,\n"
+        "channels, bits, rate, data or captions, collision records that play a sound\n"
+        "the archive lacks. One line each on stderr, as \"ARCHIVE: code: what is\n"
+        "wrong\". What the game accepts but may surprise (gaps, shared sounds, no\n"
+        "placeholder, and for Effects.tpa stereo sounds and attenuation 0) is a note,\n"
+        "as \"ARCHIVE: note: code: ...\". Then a count on stdout; exit 0 when there is\n"
+        "no problem, 1 otherwise. --json prints one object with the problems and notes\n"
+        "instead; -q prints only those. Names in the listing beside the archive that\n"
+        "no entry has are warnings.\n\n"
         "  packwright verify sounds/sounds.tpa\n"
         "  packwright -q verify sounds/sounds.tpa && echo ready\n"
         "  packwright verify sounds/sounds.tpa --json");
     cmd->add_option("ARCHIVE", opt->archive, "TPA archive")->required();
-    cmd->add_flag("--json", opt->json, "Print one JSON object: archive, ok, problems");
+    cmd->add_flag("--json", opt->json, "Print one JSON object: archive, ok, problems, notes");
     cmd->callback([opt, &console, &exitCode] { exitCode = runVerify(*opt, console); });
 }
 
@@ -269,8 +370,8 @@ void setupExtract(CLI::App& app, const Console& console, int& exitCode) {
         "Each entry becomes NAME.cau in DIR (default: the current folder), named as\n"
         "`list` names it. An entry without a known name is written as 0x and its\n"
         "sample id (0x43B9FE3C.cau), a name that `pack` and `add` turn back into that\n"
-        "id. Entry 0, the placeholder every archive makes for itself, is left out\n"
-        "unless --placeholder or it is asked for by name.\n"
+        "id. The placeholder (the id of \"missing\"), when it is the built-in sound,\n"
+        "is left out unless --placeholder or it is asked for by name.\n"
         "Give names or ids (eight hex digits) to write only those entries; with\n"
         "-o - the one entry asked for goes to standard output. --wav writes playable\n"
         "WAV files instead, as cau2wav does.\n"
@@ -279,7 +380,11 @@ void setupExtract(CLI::App& app, const Console& console, int& exitCode) {
         "dot or space, CON, PRN, AUX, NUL, COM1-9, LPT1-9), and the second of two\n"
         "names that differ only in case are written under the entry's id with a\n"
         "warning, so nothing is written outside DIR and no entry is left out.\n"
-        "Existing files are kept unless --force.\n\n"
+        "Existing files are kept unless --force.\n"
+        "Extracting the whole archive writes each sound once, under its first id's\n"
+        "name, and manifest.txt: every id with its file and floats, the placeholder\n"
+        "and the collision records. Edit it and `pack` the folder to get the archive\n"
+        "back as edited. A placeholder that is not the built-in sound is written too.\n\n"
         "  packwright extract sounds.tpa -o unpacked/\n"
         "  packwright extract sounds.tpa door 43B9FE3C -o unpacked/\n"
         "  packwright extract sounds.tpa door --wav -o - | play -t wav -");
@@ -335,7 +440,9 @@ void setupHash(CLI::App& app, const Console& console, int& exitCode) {
     cmd->footer(
         "The id by which the game finds a sound: the CRC-32 of the name with A-Z\n"
         "lower-cased and '\\' taken as '/'. Give the sample name, the CAU file's\n"
-        "name without \".cau\".\n\n"
+        "name without \".cau\". A name the game cannot hash is warned about: empty or\n"
+        "over 1,023 bytes (the game copies it into 1,024 bytes), or with bytes of 0x80\n"
+        "or more (which the game lower-cases in a way C leaves undefined).\n\n"
         "  packwright hash missing Door_Open 'Sounds\\Door'");
     cmd->add_option("NAME", opt->names, "Sample names")->required();
     cmd->callback([opt, &console, &exitCode] { exitCode = runHash(*opt, console); });
@@ -356,6 +463,10 @@ void setupNames(CLI::App& app, const Console& console, int& exitCode) {
         "Matched names are written as a listing in entry order, beside the archive\n"
         "(sounds.tpa -> sounds_SampleIDs.txt) unless -o; an existing listing is kept\n"
         "unless --force. list, extract and the other commands then use it.\n"
+        "An archive with collision records also gets the names of their sound\n"
+        "materials, found the same way or the engine's own (TERRAIN, WATER, BULLET,\n"
+        "Anne), one a line in sounds_Materials.txt beside the listing, which\n"
+        "list --collisions reads; it too is kept unless --force.\n"
         "An id found with more than one name is shown with every name and its count;\n"
         "the name found most often is chosen, and a tie is left unnamed for you to\n"
         "settle by hand. Exit 1 when no name is found or a source cannot be read.\n\n"

@@ -23,6 +23,8 @@ void setupPack(CLI::App& app, const Console& console, int& exitCode);
 void setupAdd(CLI::App& app, const Console& console, int& exitCode);
 void setupRemove(CLI::App& app, const Console& console, int& exitCode);
 void setupRename(CLI::App& app, const Console& console, int& exitCode);
+void setupSet(CLI::App& app, const Console& console, int& exitCode);
+void setupAlias(CLI::App& app, const Console& console, int& exitCode);
 void setupList(CLI::App& app, const Console& console, int& exitCode);
 void setupVerify(CLI::App& app, const Console& console, int& exitCode);
 void setupExtract(CLI::App& app, const Console& console, int& exitCode);

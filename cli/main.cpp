@@ -15,9 +15,9 @@ namespace {
 // Order here is the order of --help.
 const pwcli::CommandSetup kCommands[] = {
     pwcli::setupWav2Cau, pwcli::setupDir2Caus, pwcli::setupAdpcm,  pwcli::setupPack,
-    pwcli::setupAdd,     pwcli::setupRemove,   pwcli::setupRename, pwcli::setupList,
-    pwcli::setupVerify,  pwcli::setupExtract,  pwcli::setupInfo,   pwcli::setupCau2Wav,
-    pwcli::setupHash,    pwcli::setupNames,
+    pwcli::setupAdd,     pwcli::setupRemove,   pwcli::setupRename, pwcli::setupSet,
+    pwcli::setupAlias,   pwcli::setupList,     pwcli::setupVerify, pwcli::setupExtract,
+    pwcli::setupInfo,    pwcli::setupCau2Wav,  pwcli::setupHash,   pwcli::setupNames,
 };
 }  // namespace
 

@@ -1,16 +1,19 @@
 // Changing archives from the command line: ids that survive extract and pack
-// without names, pack's refusals and NAME rules, add/remove/rename, and
-// extracting chosen entries. Every archive written is read back with the
-// archive reader and checked with verify.
+// without names, pack's refusals and NAME rules, add/remove/rename/set/alias
+// on plain archives and on archives in the game's full layout, and extracting
+// chosen entries. Every archive written is read back with the archive reader.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <set>
 
+#include "archive.h"
 #include "archive_fixture.h"
 #include "byte_source.h"
+#include "game_archive_fixture.h"
 #include "run_cli.h"
 #include "sample_names.h"
-#include "tpa_reader.h"
 
 using fx::Bytes;
 using fx::contains;
@@ -19,20 +22,24 @@ using fx::RunResult;
 
 namespace {
 
-// Every entry of an archive file as (id, its bytes), in archive order.
+// Every identifier of an archive file as (id, the bytes of its sound), in
+// index order.
 using Entries = std::vector<std::pair<pw::SampleId, Bytes>>;
+
+Bytes soundBytes(pw::ByteSource& src, const pw::ArchiveSound& s) {
+    Bytes data(s.size);
+    EXPECT_TRUE(src.readAt(s.offset, data.data(), data.size()));
+    return data;
+}
 
 Entries entriesOf(const std::filesystem::path& archive) {
     pw::FileSource src;
     EXPECT_TRUE(src.open(archive.string()).ok()) << archive;
-    pw::TpaIndex idx = pw::readTpaIndex(src);
-    EXPECT_TRUE(idx.usable()) << archive;
+    pw::ArchiveRead read = pw::readArchive(src);
+    EXPECT_TRUE(read.usable()) << archive;
     Entries out;
-    for (const pw::TpaEntry& e : idx.entries) {
-        Bytes data(e.fileSize);
-        EXPECT_TRUE(src.readAt(e.fileOffset, data.data(), data.size()));
-        out.emplace_back(e.sampleId, std::move(data));
-    }
+    for (const pw::Identifier& i : read.archive.ids)
+        out.emplace_back(i.id, soundBytes(src, read.archive.sounds[i.sound]));
     return out;
 }
 
@@ -245,8 +252,8 @@ TEST(CliEdit, EditsKeepEveryOtherEntryAndTheListingInStep) {
         {"add s.tpa door.txt", {{"door.txt", creak}}, 1, {}, {"door.txt"}},
         {"remove s.tpa voice", {}, 0, {{"door", {}}, {"wind", {}}}, {}},
         {"remove s.tpa " + pw::sampleIdHex(id("wind")), {}, 0, {{"door", {}}, {"voice", {}}}, {}},
-        {"remove s.tpa missing", {}, 1, {}, {"entry 0"}},
-        {"remove s.tpa f0a07bd9", {}, 1, {}, {"entry 0"}},
+        {"remove s.tpa missing", {}, 1, {}, {"placeholder"}},
+        {"remove s.tpa f0a07bd9", {}, 1, {}, {"placeholder"}},
         {"remove s.tpa door gone", {}, 1, {}, {"gone"}},
         {"rename s.tpa door gate", {}, 0, {{"gate", {}}, {"voice", {}}, {"wind", {}}}, {}},
         {"rename s.tpa door 12345678",
@@ -255,7 +262,7 @@ TEST(CliEdit, EditsKeepEveryOtherEntryAndTheListingInStep) {
          {{"0x12345678", {}}, {"voice", {}}, {"wind", {}}},
          {}},
         {"rename s.tpa door Wind", {}, 1, {}, {"door", "Wind", "entry 3 (wind)"}},
-        {"rename s.tpa missing gate", {}, 1, {}, {"entry 0"}},
+        {"rename s.tpa missing gate", {}, 1, {}, {"placeholder"}},
     };
     for (const Case& c : cases) {
         Archive a;
@@ -373,6 +380,392 @@ TEST(CliEdit, ExtractChosenEntriesToFilesStdoutOrWav) {
     r = packwright(a.tmp, "extract s.tpa missing -o ph");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(fx::readFile(a.tmp / "ph/missing.cau"), a.base[0].second);
+}
+
+// Effects.tpa in small (game_archive_fixture.h) with a listing that names its
+// ids, and what an edit is expected to leave of it.
+struct WantId {
+    std::string name;
+    float attenuation = 1.0f, volume = 0.0f;
+    int sound = 0;  // ids with one number share one stored sound
+    Bytes bytes;    // that sound's CAU file
+};
+struct WantArchive {
+    std::vector<WantId> ids;
+    std::vector<pw::CollisionRecord> collisions;
+
+    // The last id of `name`, the one the game plays.
+    WantId& last(const std::string& name) {
+        for (size_t i = ids.size(); i-- > 0;)
+            if (ids[i].name == name) return ids[i];
+        ADD_FAILURE() << name << " is not in the expected archive";
+        return ids.front();
+    }
+    void eraseLast(const std::string& name) {
+        for (size_t i = ids.size(); i-- > 0;)
+            if (ids[i].name == name) {
+                ids.erase(ids.begin() + static_cast<std::ptrdiff_t>(i));
+                return;
+            }
+        ADD_FAILURE() << name << " is not in the expected archive";
+    }
+    void renameInCollisions(const std::string& from, const std::string& to) {
+        for (pw::CollisionRecord& r : collisions)
+            for (pw::SampleId& s : r.sounds)
+                if (s == pw::computeSampleId(from)) s = pw::computeSampleId(to);
+    }
+};
+
+struct Effects {
+    fx::GameLayout layout = fx::effectsLayout();
+    std::vector<std::string> names = {"roar", "hit", "roar_far", "scrape", "speech"};
+    Effects() {
+        // A value kept bit for bit, as a float round trip might not.
+        layout.ids[1].volume = -0.0f;
+    }
+    void addId(const std::string& name, size_t sound, float attenuation, float volume) {
+        layout.ids.push_back({pw::computeSampleId(name), sound, attenuation, volume});
+        names.push_back(name);
+    }
+    WantArchive want() const {
+        WantArchive w;
+        for (size_t i = 0; i < layout.ids.size(); ++i) {
+            const fx::GameId& g = layout.ids[i];
+            w.ids.push_back({names[i], g.attenuation, g.volume, static_cast<int>(g.sound),
+                             layout.sounds[g.sound]});
+        }
+        w.collisions = layout.collisions;
+        return w;
+    }
+};
+
+// The listing for `names`, without a line for the placeholder.
+std::string listingOf(const std::vector<std::string>& names) {
+    std::string out;
+    bool placeholderSkipped = false;
+    for (const std::string& n : names) {
+        if (n == "missing" && !placeholderSkipped) {
+            placeholderSkipped = true;
+            continue;
+        }
+        out += pw::listingLine(n);
+    }
+    return out;
+}
+
+// Field by field: each id, its floats' bits, its header copy and its sound's
+// bytes, which ids share a sound, the collision records, and that nothing
+// else is stored.
+void expectArchive(const std::filesystem::path& path, const WantArchive& w,
+                   const std::string& what) {
+    pw::FileSource src;
+    ASSERT_TRUE(src.open(path.string()).ok()) << what;
+    pw::ArchiveRead read = pw::readArchive(src);
+    ASSERT_TRUE(read.usable()) << what;
+    const pw::Archive& a = read.archive;
+    ASSERT_EQ(a.ids.size(), w.ids.size()) << what;
+    std::map<int, size_t> stored;  // expected sound number -> the model's sound
+    uint64_t soundBytesTotal = 0;
+    for (size_t i = 0; i < w.ids.size(); ++i) {
+        const WantId& want = w.ids[i];
+        const pw::Identifier& got = a.ids[i];
+        const std::string at = what + ", id " + std::to_string(i) + " (" + want.name + ")";
+        EXPECT_EQ(got.id, pw::sampleIdOfName(want.name)) << at;
+        EXPECT_EQ(got.attenuation, pw::bitsOfFloat(want.attenuation)) << at;
+        EXPECT_EQ(got.volume, pw::bitsOfFloat(want.volume)) << at;
+        EXPECT_TRUE(std::equal(got.header.begin(), got.header.end(), want.bytes.begin())) << at;
+        EXPECT_EQ(soundBytes(src, a.sounds[got.sound]), want.bytes) << at;
+        auto [it, added] = stored.try_emplace(want.sound, got.sound);
+        EXPECT_EQ(it->second, got.sound) << at << ": does not share the sound it should";
+        if (added) soundBytesTotal += want.bytes.size();
+    }
+    std::set<size_t> distinct;
+    for (const pw::Identifier& i : a.ids) distinct.insert(i.sound);
+    EXPECT_EQ(distinct.size(), stored.size()) << what << ": ids share sounds they should not";
+    EXPECT_EQ(a.collisions, w.collisions) << what;
+    EXPECT_EQ(a.fileSize, pw::tpaEntryAt(w.ids.size()) + soundBytesTotal +
+                              uint64_t{pw::kCollisionRecordSize} * w.collisions.size())
+        << what << ": the archive stores more or less than its ids play";
+}
+
+TEST(CliEdit, GameLayoutEditsKeepEverythingTheyDoNotChange) {
+    const Bytes creak = fx::cauFile(fx::pcmHeader(1, 16, 22050), fx::pattern(80, 21));
+    const Bytes newRoar = fx::cauFile(fx::pcmHeader(1, 16, 22050), fx::pattern(120, 22));
+    const std::string name1023(1023, 'n'), name1024(1024, 'n');
+    const std::string woodHex = pw::sampleIdName(pw::computeSampleId("WOOD"));
+    const std::string metalHex = pw::sampleIdName(pw::computeSampleId("METAL"));
+    const char* const vocalNote = "only from Effects.tpa";
+    // "speech" twice, the last on hit's sound; "missing" on speech's sound.
+    auto repeated = [](Effects& e) { e.addId("speech", 1, 1.0f, -2.0f); };
+    auto placeholder = [](Effects& e) { e.addId("missing", 3, 1.0f, 0.0f); };
+    using Change = std::function<void(WantArchive&)>;
+    struct Case {
+        const char* what;
+        std::string args;  // the command, then the archive, then these
+        std::vector<std::pair<std::string, Bytes>> inputs;
+        int code;
+        Change change = {};                    // to the archive as it was; none for a refusal
+        std::vector<std::string> err = {};     // in stderr
+        std::vector<std::string> notErr = {};  // not in stderr
+        std::function<void(Effects&)> layout = {};
+        std::string archive = "Effects.tpa";
+    };
+    const Case cases[] = {
+        {"a new id gets the usual floats",
+         "add @ creak.cau",
+         {{"creak.cau", creak}},
+         0,
+         [&](WantArchive& w) {
+             w.ids.push_back({"creak", 1.0f, 0.0f, 10, creak});
+         },
+         {},
+         {vocalNote}},
+        {"a new id with its floats",
+         "add @ --attenuation 0.5 --volume -3 creak.cau",
+         {{"creak.cau", creak}},
+         0,
+         [&](WantArchive& w) {
+             w.ids.push_back({"creak", 0.5f, -3.0f, 10, creak});
+         },
+         {},
+         {vocalNote}},
+        {"floats in an archive the game does not read them from",
+         "add @ --attenuation 0.5 creak.cau",
+         {{"creak.cau", creak}},
+         0,
+         [&](WantArchive& w) {
+             w.ids.push_back({"creak", 0.5f, 0.0f, 10, creak});
+         },
+         {vocalNote},
+         {},
+         {},
+         "sounds.tpa"},
+        {"replacing one id of a shared sound leaves the other on the old one",
+         "add @ --replace roar.cau",
+         {{"roar.cau", newRoar}},
+         0,
+         [&](WantArchive& w) {
+             w.last("roar").sound = 10;
+             w.last("roar").bytes = newRoar;
+         },
+         {"roar_far", "keep the old sound"}},
+        {"a replaced id keeps the floats not given",
+         "add @ --replace --volume -1 roar.cau",
+         {{"roar.cau", newRoar}},
+         0,
+         [&](WantArchive& w) {
+             w.last("roar") = {"roar", 0.5f, -1.0f, 10, newRoar};
+         },
+         {}},
+        {"an id already there without --replace",
+         "add @ roar.cau",
+         {{"roar.cau", newRoar}},
+         1,
+         {},
+         {"roar.cau", "--replace"}},
+        {"a file of no name", "add @ .cau", {{".cau", creak}}, 1, {}, {"at least one"}},
+        {"a volume above 0 for add",
+         "add @ --volume 2 creak.cau",
+         {{"creak.cau", creak}},
+         1,
+         {},
+         {"--volume 2"}},
+        {"removing one id of a shared sound keeps the sound",
+         "remove @ roar_far",
+         {},
+         0,
+         [](WantArchive& w) { w.eraseLast("roar_far"); },
+         {"its sound stays for roar"}},
+        {"removing every id of a sound drops the sound",
+         "remove @ roar roar_far",
+         {},
+         0,
+         [](WantArchive& w) {
+             w.eraseLast("roar");
+             w.eraseLast("roar_far");
+         }},
+        {"an id collisions play is refused, by their materials",
+         "remove @ hit",
+         {},
+         1,
+         {},
+         {woodHex, "Anne", metalHex, "TERRAIN", "impact 1", "--force"}},
+        {"the materials list beside the archive names them",
+         "remove @ scrape",
+         {{"Effects_Materials.txt",
+           Bytes{'W', 'O', 'O', 'D', '\n', 'M', 'E', 'T', 'A', 'L', '\n'}}},
+         1,
+         {},
+         {"METAL", "TERRAIN", "(slide)"},
+         {metalHex}},
+        {"--force removes it all the same; the records keep its id",
+         "remove @ --force hit",
+         {},
+         0,
+         [](WantArchive& w) { w.eraseLast("hit"); },
+         {"play nothing"}},
+        {"renaming an id renames it in the collisions that play it",
+         "rename @ hit thud",
+         {},
+         0,
+         [](WantArchive& w) {
+             w.last("hit").name = "thud";
+             w.renameInCollisions("hit", "thud");
+         },
+         {"now play it"}},
+        {"renaming a slide's id",
+         "rename @ scrape grind",
+         {},
+         0,
+         [](WantArchive& w) {
+             w.last("scrape").name = "grind";
+             w.renameInCollisions("scrape", "grind");
+         }},
+        {"renaming onto an id that is there",
+         "rename @ roar speech",
+         {},
+         1,
+         {},
+         {"keeps only one"}},
+        {"a new name of 1,024 bytes", "rename @ roar " + name1024, {}, 1, {}, {"1,023"}},
+        {"a new name of no byte", "rename @ roar ''", {}, 1, {}, {"at least one"}},
+        {"set changes that id alone, not the ids on its sound",
+         "set @ roar --attenuation 2 --volume -1.5",
+         {},
+         0,
+         [](WantArchive& w) {
+             w.last("roar").attenuation = 2.0f;
+             w.last("roar").volume = -1.5f;
+         },
+         {},
+         {vocalNote}},
+        {"set of one float keeps the other; no fall-off at 0",
+         "set @ roar hit --attenuation 0",
+         {},
+         0,
+         [](WantArchive& w) {
+             w.last("roar").attenuation = 0.0f;
+             w.last("hit").attenuation = 0.0f;
+         }},
+        {"set in an archive the game does not read them from",
+         "set @ roar --volume -2",
+         {},
+         0,
+         [](WantArchive& w) { w.last("roar").volume = -2.0f; },
+         {vocalNote},
+         {},
+         {},
+         "sounds.tpa"},
+        {"an attenuation below 0", "set @ roar --attenuation -1", {}, 1, {}, {"--attenuation -1"}},
+        {"a volume above 0", "set @ roar --volume 0.5", {}, 1, {}, {"--volume 0.5"}},
+        {"a NaN volume", "set @ roar --volume nan", {}, 1, {}, {"--volume nan"}},
+        {"a volume that is no number", "set @ roar --volume loud", {}, 2, {}, {"loud"}},
+        {"set without a value", "set @ roar", {}, 2, {}, {"--attenuation"}},
+        {"set of an id not there", "set @ gone --volume -1", {}, 1, {}, {"gone"}},
+        {"alias adds ids on the sound, with its floats",
+         "alias @ roar roar_near " + name1023,
+         {},
+         0,
+         [&](WantArchive& w) {
+             WantId roar = w.last("roar");
+             roar.name = "roar_near";
+             w.ids.push_back(roar);
+             roar.name = name1023;
+             w.ids.push_back(roar);
+         }},
+        {"an alias that is there", "alias @ roar speech", {}, 1, {}, {"speech"}},
+        {"an alias of an id not there", "alias @ gone bark", {}, 1, {}, {"gone"}},
+        {"an alias of 1,024 bytes", "alias @ roar " + name1024, {}, 1, {}, {"1,023"}},
+        {"a repeated id: set changes the one the game plays",
+         "set @ speech --volume -4",
+         {},
+         0,
+         [](WantArchive& w) { w.last("speech").volume = -4.0f; },
+         {"2 times"},
+         {},
+         repeated},
+        {"a repeated id: remove takes the one the game plays",
+         "remove @ speech",
+         {},
+         0,
+         [](WantArchive& w) { w.eraseLast("speech"); },
+         {"2 times"},
+         {},
+         repeated},
+        {"a repeated id: replace gives the new sound to the last",
+         "add @ --replace speech.cau",
+         {{"speech.cau", creak}},
+         0,
+         [&](WantArchive& w) {
+             w.last("speech").sound = 10;
+             w.last("speech").bytes = creak;
+         },
+         {"2 times"},
+         {},
+         repeated},
+        {"the placeholder is not removed, wherever it is",
+         "remove @ missing",
+         {},
+         1,
+         {},
+         {"placeholder"},
+         {},
+         placeholder},
+        {"the placeholder is not replaced",
+         "add @ --replace missing.cau",
+         {{"missing.cau", creak}},
+         1,
+         {},
+         {"placeholder"},
+         {},
+         placeholder},
+        {"an id sharing the placeholder's sound goes, the sound stays",
+         "remove @ speech",
+         {},
+         0,
+         [](WantArchive& w) { w.eraseLast("speech"); },
+         {"stays for missing"},
+         {},
+         placeholder},
+    };
+    for (const Case& c : cases) {
+        fx::TempDir tmp;
+        Effects effects;
+        if (c.layout) c.layout(effects);
+        fx::writeFile(tmp / c.archive, fx::gameArchive(effects.layout).bytes);
+        const std::filesystem::path listing = pw::companionListingPath((tmp / c.archive).string());
+        fx::writeText(listing, listingOf(effects.names));
+        for (const auto& [name, bytes] : c.inputs) fx::writeFile(tmp / name, bytes);
+        const auto before = fx::snapshot(tmp.path);
+
+        std::string args = c.args;
+        args.replace(args.find('@'), 1, c.archive);
+        RunResult r = packwright(tmp, args);
+        const std::string what = std::string(c.what) + " (" + c.args.substr(0, 60) + ")";
+        EXPECT_EQ(r.code, c.code) << what << "\n" << r.err;
+        for (const std::string& e : c.err) EXPECT_TRUE(contains(r.err, e)) << what << ": " << r.err;
+        for (const std::string& e : c.notErr)
+            EXPECT_FALSE(contains(r.err, e)) << what << ": " << r.err;
+        const auto after = fx::snapshot(tmp.path);
+        if (c.code != 0) {
+            EXPECT_EQ(after, before) << what;
+            continue;
+        }
+        // Nothing left behind, nothing else touched.
+        ASSERT_EQ(after.size(), before.size()) << what;
+        for (const auto& [name, bytes] : before) {
+            ASSERT_TRUE(after.count(name)) << what << ": " << name;
+            if (name != c.archive && name != listing.filename().string()) {
+                EXPECT_EQ(after.at(name), bytes) << what << ": " << name;
+            }
+        }
+        WantArchive want = effects.want();
+        if (c.change) c.change(want);
+        expectArchive(tmp / c.archive, want, what);
+        std::vector<std::string> names;
+        for (const WantId& i : want.ids) names.push_back(i.name);
+        EXPECT_EQ(fx::readText(listing), listingOf(names)) << what;
+    }
 }
 
 }  // namespace

@@ -140,6 +140,9 @@ TEST(Faults, KilledEditsLeaveTheOldArchive) {
         {"remove s.tpa voice", "copy:2", true, 3},
         {"rename s.tpa door gate", "rename:1", true, 4},
         {"rename s.tpa door gate", "rename:2", false, 4},
+        {"set s.tpa door --volume -3", "copy:1", true, 4},
+        // A second id on door's sound stores nothing more.
+        {"alias s.tpa door gate", "rename:2", false, 4},
     };
     for (const Case& c : cases) {
         fx::TempDir tmp;

@@ -1,0 +1,32 @@
+#include "cmd_set.h"
+
+#include "sample_names.h"
+
+namespace pwcli {
+
+int runSet(const SetOptions& opt, const Console& console) {
+    if (!opt.vocal.any()) {
+        console.error("set: give --attenuation A, --volume DB or both");
+        return kExitUsage;
+    }
+    VocalValues vocal;
+    if (int code = parseVocalOptions(opt.vocal, "set", console, vocal); code != kExitOk)
+        return code;
+    ArchiveEdit e;
+    if (!openArchiveForEdit(opt.archive, console, e)) return kExitFailed;
+    pw::Archive& a = e.archive;
+    std::string done;
+    for (const std::string& arg : opt.entries) {
+        const pw::SampleId id = pw::sampleIdOfArgument(arg);
+        pw::EditNotes notes;
+        if (pw::Status s = pw::setFloats(a, id, vocal.attenuation, vocal.volume, notes); !s.ok())
+            return refuseEdit(e, "set", arg + ": " + s.error, console);
+        for (const std::string& line : notes.lines) console.note(e.path + ": " + line);
+        const size_t at = a.find(id);
+        done += (done.empty() ? "set " : ", ") + a.nameOf(at);
+    }
+    noteWhereVocalsCount(e, console);
+    return commitEdit(e, done + " to " + describeVocal(vocal), console);
+}
+
+}  // namespace pwcli
