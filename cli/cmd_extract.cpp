@@ -1,5 +1,6 @@
 #include "cmd_extract.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -11,6 +12,7 @@
 
 #include "archive_names.h"
 #include "file_io.h"
+#include "manifest.h"
 #include "paths.h"
 #include "placeholder.h"
 #include "platform.h"
@@ -36,18 +38,18 @@ struct Output {
     bool pad = false;
 };
 
-pw::Status outputFor(pw::FileSource& src, const pw::TpaEntry& e, bool wav, Output& out) {
+pw::Status outputFor(pw::FileSource& src, const pw::ArchiveSound& sound, bool wav, Output& out) {
     out = Output{};
     if (!wav) {
-        out.from = e.fileOffset;
-        out.length = e.fileSize;
+        out.from = sound.offset;
+        out.length = sound.size;
         return pw::Status::success();
     }
-    pw::SliceSource cau(src, e.fileOffset, e.fileSize);
+    pw::SliceSource cau(src, sound.offset, sound.size);
     pw::WavPlan plan;
     if (pw::Status s = pw::planCauToWav(cau, plan); !s.ok()) return s;
     out.head = std::move(plan.header.bytes);
-    out.from = e.fileOffset + plan.dataOffset;
+    out.from = sound.offset + plan.dataOffset;
     out.length = plan.dataSize;
     out.pad = plan.pad;
     return pw::Status::success();
@@ -86,28 +88,62 @@ pw::Status writeToStdout(pw::FileSource& src, const Output& o) {
     return std::fflush(stdout) == 0 ? pw::Status::success() : broken;
 }
 
-// The entries asked for, in archive order: every entry named or given by id,
-// or else all but the placeholder (unless --placeholder). False after a
-// message for one that no entry answers to.
-bool selectEntries(const ExtractOptions& opt, const NamedArchive& archive, const Console& console,
-                   std::vector<size_t>& chosen) {
-    const auto& entries = archive.index.entries;
-    std::vector<bool> take(entries.size(), opt.entries.empty());
-    if (opt.entries.empty() && !opt.placeholder) take[0] = false;
+// Whether the sound of identifier i is the built-in placeholder as pack
+// writes it, played by the placeholder's id alone: the manifest calls it
+// builtin, and no file need carry it.
+bool builtinPlaceholder(pw::FileSource& src, const pw::Archive& a, size_t i) {
+    const pw::Identifier& d = a.ids[i];
+    const pw::ArchiveSound& s = a.sounds[d.sound];
+    const pw::PlaceholderImage& image = pw::placeholderImage();
+    for (size_t k : a.sharing(d.sound))
+        if (a.ids[k].id != pw::kPlaceholderId) return false;
+    if (s.size != image.size() || !std::equal(d.header.begin(), d.header.end(), image.begin()))
+        return false;
+    std::vector<uint8_t> bytes(image.size());
+    return src.readAt(s.offset, bytes.data(), bytes.size()) &&
+           std::equal(bytes.begin(), bytes.end(), image.begin());
+}
+
+// One file to write: a sound, named after identifier `id`.
+struct Job {
+    size_t id = 0;
+};
+
+// The identifiers asked for, in index order: every one named or given by id;
+// or, for the whole archive, the first identifier of each sound, leaving out
+// the built-in placeholder unless --placeholder. False after a message for a
+// name that no identifier answers to.
+bool selectJobs(const ExtractOptions& opt, NamedArchive& archive, const Console& console,
+                std::vector<Job>& jobs) {
+    const pw::Archive& a = archive.archive;
+    if (opt.entries.empty()) {
+        std::vector<bool> seen(a.sounds.size(), false);
+        for (size_t i = 0; i < a.ids.size(); ++i) {
+            const size_t s = a.ids[i].sound;
+            if (seen[s]) continue;
+            seen[s] = true;
+            if (a.ids[i].id == pw::kPlaceholderId && !opt.placeholder &&
+                builtinPlaceholder(archive.src, a, i))
+                continue;
+            jobs.push_back({i});
+        }
+        return true;
+    }
+    std::vector<bool> take(a.ids.size(), false);
     bool allFound = true;
     for (const std::string& arg : opt.entries) {
         const pw::SampleId id = pw::sampleIdOfArgument(arg);
         bool found = false;
-        for (size_t i = 0; i < entries.size(); ++i)
-            if (entries[i].sampleId == id) take[i] = found = true;
+        for (size_t i = 0; i < a.ids.size(); ++i)
+            if (a.ids[i].id == id) take[i] = found = true;
         if (!found) {
             console.error(opt.archive + ": no entry is named " + arg + " (sample id " +
                           pw::sampleIdHex(id) + ")");
             allFound = false;
         }
     }
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (take[i]) chosen.push_back(i);
+    for (size_t i = 0; i < a.ids.size(); ++i)
+        if (take[i]) jobs.push_back({i});
     return allFound;
 }
 }  // namespace
@@ -116,26 +152,26 @@ int runExtract(const ExtractOptions& opt, const Console& console) {
     NamedArchive archive;
     if (!openNamedArchive(opt.archive, opt.names, console, archive)) return kExitFailed;
     pw::FileSource& src = archive.src;
-    const pw::TpaIndex& index = archive.index;
-    const auto& names = archive.names;
+    const pw::Archive& a = archive.archive;
 
-    std::vector<size_t> chosen;
-    if (!selectEntries(opt, archive, console, chosen)) {
+    std::vector<Job> jobs;
+    if (!selectJobs(opt, archive, console, jobs)) {
         console.error("extract: nothing was written");
         return kExitFailed;
     }
     if (opt.dir == "-") {
-        if (chosen.size() != 1) {
+        if (jobs.size() != 1) {
             console.error("extract: -o - writes one entry to standard output; " +
-                          std::to_string(chosen.size()) +
+                          std::to_string(jobs.size()) +
                           " are selected (name one entry, by name or id)");
             return kExitUsage;
         }
         Output o;
-        pw::Status s = outputFor(src, index.entries[chosen[0]], opt.wav, o);
+        const size_t i = jobs[0].id;
+        pw::Status s = outputFor(src, a.sounds[a.ids[i].sound], opt.wav, o);
         if (s.ok()) s = writeToStdout(src, o);
         if (!s.ok()) {
-            console.error("entry " + std::to_string(chosen[0]) + ": " + s.error);
+            console.error("entry " + std::to_string(i) + ": " + s.error);
             return kExitFailed;
         }
         return kExitOk;
@@ -150,53 +186,68 @@ int runExtract(const ExtractOptions& opt, const Console& console) {
     }
     const std::string dir = pw::withTrailingSeparator(opt.dir);
     const std::string extension = opt.wav ? ".wav" : ".cau";
+    // A manifest of the whole archive names the CAU files; with --wav, those
+    // the WAV files convert back to.
+    const bool withManifest = opt.entries.empty();
+    std::vector<std::string> fileOfSound(a.sounds.size());
 
     size_t written = 0, kept = 0, renamed = 0, failed = 0;
     std::set<std::string> used;
     std::vector<uint8_t> buffer;
     // A name no disk can hold, or one an earlier entry took, gives way to the
     // entry's id form: every entry asked for is written, on every platform alike.
-    auto idName = [&used](const pw::TpaEntry& e, size_t i) {
-        std::string name = pw::sampleIdName(e.sampleId);
+    auto idName = [&used](const pw::Identifier& d, size_t i) {
+        std::string name = pw::sampleIdName(d.id);
         if (!used.insert(foldedKey(name)).second) {
             name += "_" + std::to_string(i);
             used.insert(foldedKey(name));
         }
         return name;
     };
-    for (size_t i : chosen) {
-        const pw::TpaEntry& e = index.entries[i];
+    // May `target` be written? False after a message when it is the archive
+    // itself or an existing file that --force does not replace; `counted`
+    // adds it to the entries' counts.
+    auto mayWrite = [&](const std::string& target, bool counted) {
+        if (pw::sameFile(target, opt.archive)) {
+            console.error(target + ": is the archive itself; not written");
+            failed += counted;
+            return false;
+        }
+        if (!opt.force && std::filesystem::exists(pw::fsPath(target), ec)) {
+            console.error(target + ": exists, kept (--force replaces it)");
+            kept += counted;
+            return false;
+        }
+        return true;
+    };
+    for (const Job& job : jobs) {
+        const size_t i = job.id;
+        const pw::Identifier& d = a.ids[i];
         const std::string who = "entry " + std::to_string(i);
         // An id name packs back to the same id.
-        std::string name = names[i].value_or(pw::sampleIdName(e.sampleId));
-        if (std::string why = pw::unsafeNameReason(name); !why.empty()) {
-            const std::string other = idName(e, i);
+        std::string name = a.nameOf(i);
+        std::string why = pw::unsafeNameReason(name);
+        if (why.empty() && withManifest && !pw::manifestHolds(name)) why = "it begins with a space";
+        if (!why.empty()) {
+            const std::string other = idName(d, i);
             console.warning(who + ": name \"" + pw::printable(pw::nameForMessage(name)) +
                             "\" cannot be a file name (" + why + "); written as " + other +
                             extension);
             name = other;
             ++renamed;
         } else if (!used.insert(foldedKey(name)).second) {
-            const std::string other = idName(e, i);
+            const std::string other = idName(d, i);
             // Also when the names differ only in case: one file on such a disk.
             console.warning(who + ": " + pw::printable(pw::nameForMessage(name)) + extension +
                             " is taken by an earlier entry; written as " + other + extension);
             name = other;
             ++renamed;
         }
+        fileOfSound[d.sound] = name + ".cau";
         const std::string target = dir + name + extension;
-        if (pw::sameFile(target, opt.archive)) {
-            console.error(target + ": is the archive itself; not written");
-            ++failed;
-            continue;
-        }
-        if (!opt.force && std::filesystem::exists(pw::fsPath(target), ec)) {
-            console.error(target + ": exists, kept (--force replaces it)");
-            ++kept;
-            continue;
-        }
+        if (!mayWrite(target, true)) continue;
         Output o;
-        pw::Status s = outputFor(src, e, opt.wav, o);
+        pw::Status s = outputFor(src, a.sounds[d.sound], opt.wav, o);
         if (s.ok()) s = writeToFile(src, o, target, buffer);
         if (!s.ok()) {
             console.error(who + ": " + s.error);
@@ -206,9 +257,28 @@ int runExtract(const ExtractOptions& opt, const Console& console) {
         ++written;
         console.result(target);
     }
+    bool manifestDone = true;
+    if (withManifest) {
+        const std::string target = dir + std::string(pw::kManifestFileName);
+        manifestDone = false;
+        if (mayWrite(target, false)) {
+            const std::string text =
+                pw::writeManifest(a, fileOfSound, loadMaterialNames(opt.archive));
+            pw::AtomicOutFile out;
+            pw::Status s = out.open(target);
+            if (s.ok()) s = out.write(text.data(), text.size());
+            if (s.ok()) s = out.commit();
+            if (s.ok()) {
+                console.result(target);
+                manifestDone = true;
+            } else {
+                console.error(target + ": " + s.error);
+            }
+        }
+    }
     console.result(std::to_string(written) + " written, " + std::to_string(kept) + " kept, " +
                    std::to_string(renamed) + " renamed, " + std::to_string(failed) + " failed");
-    return written == chosen.size() ? kExitOk : kExitFailed;
+    return written == jobs.size() && manifestDone ? kExitOk : kExitFailed;
 }
 
 }  // namespace pwcli

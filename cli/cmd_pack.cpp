@@ -1,18 +1,29 @@
 #include "cmd_pack.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
 
+#include "archive.h"
+#include "file_io.h"
 #include "install_layout.h"
+#include "manifest.h"
 #include "paths.h"
 #include "platform.h"
 #include "playability.h"
+#include "printable.h"
 #include "sample_names.h"
+#include "text.h"
 #include "tpa_build.h"
-#include "tpa_edit.h"
 
 namespace pwcli {
 
 namespace {
+std::string foldedUpper(std::string s) {
+    for (char& c : s) c = pw::asciiUpper(c);
+    return s;
+}
+
 // Where the archive goes: DIR/NAME, or -o PATH (a file, or a folder for NAME).
 bool archivePathFor(const PackOptions& opt, const std::string& dir, const Console& console,
                     std::string& path) {
@@ -45,40 +56,42 @@ bool archivePathFor(const PackOptions& opt, const std::string& dir, const Consol
     return true;
 }
 
-// Every file must be a CAU file with an id of its own; all are named at once
-// so that one run shows everything to mend. Without a shared id, the build
-// checks the files from what it reads to copy them, so this reads nothing.
+// Every file must be a CAU file with an id of its own and a name the game
+// can hash; all are named at once so that one run shows everything to mend.
+// Without a shared id, the build checks the files from what it reads to copy
+// them, so this reads nothing.
 bool inputsRefused(const std::string& dir, const std::vector<std::string>& names,
                    const Console& console) {
     bool refused = false;
-    for (const pw::SampleIdClash& c : pw::sampleIdClashes(names)) {
-        console.error("pack: " + c.first + " and " + c.second + " share sample id " +
-                      pw::sampleIdHex(c.id) + "; the game keeps only one. Rename one of them.");
-        refused = true;
-    }
-    if (!refused) return false;
     for (const std::string& name : names) {
-        pw::CauHeaderBytes header;
-        uint64_t size = 0;
-        if (pw::Status s = pw::checkCauFile(dir + name, header, size); !s.ok()) {
-            console.error("pack: " + s.error);
+        const std::string sample = name.substr(0, name.size() - 4);
+        if (pw::idOfIdName(sample)) continue;
+        if (pw::Status s = pw::checkSampleName(sample); !s.ok()) {
+            console.error("pack: " + dir + pw::printable(pw::nameForMessage(name)) + ": " +
+                          s.error + "; rename the file");
             refused = true;
         }
     }
+    bool clash = false;
+    for (const pw::SampleIdClash& c : pw::sampleIdClashes(names)) {
+        console.error("pack: " + c.first + " and " + c.second + " share sample id " +
+                      pw::sampleIdHex(c.id) + "; the game keeps only one. Rename one of them.");
+        refused = clash = true;
+    }
+    if (clash)
+        for (const std::string& name : names) {
+            pw::CauFileHead head;
+            if (pw::Status s = pw::checkCauFile(dir + name, head); !s.ok())
+                console.error("pack: " + s.error);
+        }
     if (refused) console.error("pack: nothing was written");
     return refused;
 }
-}  // namespace
 
-int runPack(const PackOptions& opt, const Console& console) {
-    const std::string dir = pw::withTrailingSeparator(opt.dir);
-    std::string archivePath;
-    if (!archivePathFor(opt, dir, console, archivePath)) return kExitUsage;
+// The placeholder file whose first 36 bytes head the built-in sound: --placeholder,
+// or missing.cau where the program finds it; a warning when there is none.
+std::string placeholderFile(const PackOptions& opt, const Console& console) {
     std::error_code ec;
-    if (!std::filesystem::is_directory(pw::fsPath(opt.dir), ec)) {
-        console.error(opt.dir + ": not a folder");
-        return kExitFailed;
-    }
     std::string placeholder = opt.placeholder;
     std::string notFound;  // where missing.cau was looked for in vain
     if (placeholder.empty()) {
@@ -97,7 +110,91 @@ int runPack(const PackOptions& opt, const Console& console) {
              std::filesystem::file_size(pw::fsPath(placeholder), ec) < 36)
         console.warning(placeholder +
                         " is missing or too short; the placeholder entry uses the built-in header");
+    return placeholder;
+}
 
+// What a build that did not succeed says; always kExitFailed.
+int buildFailed(const pw::BuildResult& r, const pw::PackTarget& target, const Console& console) {
+    if (!r.refused.empty()) {
+        for (const std::string& why : r.refused) console.error("pack: " + why);
+        console.error("pack: nothing was written");
+    } else if (r.outcome == pw::BuildOutcome::Cancelled) {
+        console.error("tpa build was canceled . . . (" + r.reason + ")");
+    } else if (r.archiveReplaced) {
+        console.error("pack: " + target.archivePath + ": " + r.reason);
+    } else {
+        console.error("pack failed, nothing was changed: " + r.reason);
+    }
+    return kExitFailed;
+}
+
+// The folder packed by its manifest: every CAU file it names, each id with
+// its floats, the sharing and the collision records as written there.
+int packByManifest(const PackOptions& opt, const std::string& dir,
+                   const std::vector<std::string>& names, const std::string& manifestPath,
+                   const pw::PackTarget& target, const Console& console) {
+    std::string text;
+    pw::Manifest m;
+    pw::Status s = pw::readSmallFile(manifestPath, pw::kMaxManifestBytes, text);
+    if (s.ok()) s = pw::parseManifest(text, manifestPath, m);
+    if (!s.ok()) {
+        console.error("pack: " + s.error);
+        console.error("pack: nothing was written");
+        return kExitFailed;
+    }
+    for (const std::string& w : m.warnings) console.warning(w);
+
+    // A CAU file the manifest leaves out would silently go missing from the
+    // archive. Letters compare without case, as the disk may.
+    const std::vector<std::string> files = m.files();
+    std::set<std::string> named;
+    for (const std::string& f : files) named.insert(foldedUpper(f));
+    bool refused = false;
+    for (const std::string& name : names)
+        if (!named.count(foldedUpper(name))) {
+            console.error("pack: " + dir + pw::printable(name) + ": " + manifestPath +
+                          " does not name it; add an id block for it there, or remove the file");
+            refused = true;
+        }
+    pw::Archive model;
+    if (!refused) {
+        const bool builtin = std::any_of(m.ids.begin(), m.ids.end(), [](const pw::ManifestId& i) {
+            return i.placeholder && i.file.empty();
+        });
+        s = pw::manifestArchive(m, dir, builtin ? placeholderFile(opt, console) : "", model);
+        if (!s.ok()) {
+            console.error("pack: " + s.error);
+            refused = true;
+        }
+    }
+    if (refused) {
+        console.error("pack: nothing was written");
+        return kExitFailed;
+    }
+    pw::BuildResult r;
+    {
+        Progress progress(console, "packing");
+        r = pw::writePackedArchive(model, dir, files, target, std::ref(progress));
+    }
+    if (r.outcome != pw::BuildOutcome::Built) return buildFailed(r, target, console);
+    console.result(target.archivePath + ": " + std::to_string(r.packed) + " ids on " +
+                   std::to_string(files.size()) + " sounds, " +
+                   std::to_string(model.collisions.size()) + " collision records, " +
+                   std::to_string(r.archiveLength) + " bytes, by " + manifestPath);
+    console.result(target.listingPath);
+    return kExitOk;
+}
+}  // namespace
+
+int runPack(const PackOptions& opt, const Console& console) {
+    const std::string dir = pw::withTrailingSeparator(opt.dir);
+    std::string archivePath;
+    if (!archivePathFor(opt, dir, console, archivePath)) return kExitUsage;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(pw::fsPath(opt.dir), ec)) {
+        console.error(opt.dir + ": not a folder");
+        return kExitFailed;
+    }
     pw::Status listed;
     std::vector<std::string> names = pw::listCauFiles(dir, listed);
     if (!listed.ok()) {
@@ -105,40 +202,30 @@ int runPack(const PackOptions& opt, const Console& console) {
         return kExitFailed;
     }
     pw::sortNamesFoldedUpper(names);
-    if (inputsRefused(dir, names, console)) return kExitFailed;
 
-    const pw::PackTarget target{
-        archivePath,
-        pw::listingPathFor(pw::dirOf(archivePath),
-                           pw::listingBaseNameOf(pw::fileNameOf(archivePath))),
-        true, true};
+    pw::PackTarget target{archivePath,
+                          pw::listingPathFor(pw::dirOf(archivePath),
+                                             pw::listingBaseNameOf(pw::fileNameOf(archivePath))),
+                          true, true};
+    // The command line packs archives of any size; add-on archives of a sound
+    // or two are common.
+    target.minFiles = 1;
+    const std::string manifestPath = dir + std::string(pw::kManifestFileName);
+    if (std::filesystem::is_regular_file(pw::fsPath(manifestPath), ec))
+        return packByManifest(opt, dir, names, manifestPath, target, console);
+
+    const std::string placeholder = placeholderFile(opt, console);
+    if (inputsRefused(dir, names, console)) return kExitFailed;
     pw::BuildResult r;
     {
         Progress progress(console, "packing");
         r = pw::buildTpaArchiveTo(dir, names, target, placeholder, std::ref(progress));
     }
-    if (!r.refused.empty()) {
-        for (const std::string& why : r.refused) console.error("pack: " + why);
-        console.error("pack: nothing was written");
-        return kExitFailed;
-    }
-    switch (r.outcome) {
-        case pw::BuildOutcome::Built:
-            console.result(target.archivePath + ": " + std::to_string(r.packed) + " sounds, " +
-                           std::to_string(r.archiveLength) + " bytes");
-            console.result(target.listingPath);
-            return kExitOk;
-        case pw::BuildOutcome::Cancelled:
-            console.error("tpa build was canceled . . . (" + r.reason + ")");
-            return kExitFailed;
-        case pw::BuildOutcome::Failed:
-            break;
-    }
-    if (r.archiveReplaced)
-        console.error("pack: " + target.archivePath + ": " + r.reason);
-    else
-        console.error("pack failed, nothing was changed: " + r.reason);
-    return kExitFailed;
+    if (r.outcome != pw::BuildOutcome::Built) return buildFailed(r, target, console);
+    console.result(target.archivePath + ": " + std::to_string(r.packed) + " sounds, " +
+                   std::to_string(r.archiveLength) + " bytes");
+    console.result(target.listingPath);
+    return kExitOk;
 }
 
 }  // namespace pwcli

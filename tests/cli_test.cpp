@@ -173,13 +173,13 @@ TEST(Cli, PackUsesTheMissingCauBesideTheProgram) {
     EXPECT_TRUE(std::equal(img.begin(), img.begin() + 36, t.begin() + 44));
 }
 
-TEST(Cli, PackWithTooFewFilesChangesNothing) {
-    PackDir d({"a.cau", "b.cau"});
+// An add-on archive may hold a single sound; a folder with none packs nothing.
+TEST(Cli, PackWithNoFilesChangesNothing) {
+    PackDir d({});
     fx::writeFile(d / "x.tpa", fx::pattern(5));
     RunResult r = packwright(d.tmp, "pack snd x.tpa");
     EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(contains(r.err, "tpa build was canceled . . .")) << r.err;
-    EXPECT_TRUE(contains(r.err, "found 2 CAU files")) << r.err;
+    EXPECT_TRUE(contains(r.err, "found 0 CAU files")) << r.err;
     EXPECT_EQ(fx::readFile(d / "x.tpa"), fx::pattern(5));
     EXPECT_FALSE(std::filesystem::exists(d / "x_SampleIDs.txt"));
 }
