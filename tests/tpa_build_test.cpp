@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "archive_fixture.h"
 #include "file_io.h"
 #include "fixtures.h"
 #include "paths.h"
@@ -201,6 +202,159 @@ TEST(TpaBuild, AFifoNamedCauIsRefusedWithoutWaiting) {
     EXPECT_EQ(r.outcome, BuildOutcome::Failed);
     EXPECT_NE(r.reason.find("c.cau: not a regular file"), std::string::npos) << r.reason;
     EXPECT_FALSE(std::filesystem::exists(d.dir() + "x.tpa"));
+}
+
+// The model of a pack, before anything is read: the placeholder, then each
+// file in the order given, sized, with the window program's zero floats.
+TEST(PackedArchive, FieldByField) {
+    ArchiveDir d;
+    const Bytes custom = fx::pattern(36, 9);
+    fx::writeFile(d.placeholder, custom);
+    d.add("Door.CAU", fx::pattern(40));
+    d.add("0x43B9FE3C.cau", fx::pattern(7));
+    d.add("b.cau", {});
+    const std::vector<std::string> names = {"Door.CAU", "0x43B9FE3C.cau", "b.cau"};
+    for (bool idNames : {false, true}) {
+        SCOPED_TRACE(idNames);
+        pw::Archive a;
+        a.ids.resize(2);  // whatever was there goes
+        ASSERT_TRUE(pw::packedArchive(d.dir(), names, d.placeholder, idNames, a).ok());
+        ASSERT_EQ(a.ids.size(), 4u);
+        ASSERT_EQ(a.sounds.size(), 4u);
+        EXPECT_TRUE(a.collisions.empty());
+        EXPECT_EQ(a.placeholder(), 0u);
+
+        const pw::Identifier& ph = a.ids[0];
+        EXPECT_EQ(ph.id, pw::kPlaceholderId);
+        EXPECT_EQ(Bytes(ph.header.begin(), ph.header.end()), custom);
+        EXPECT_FALSE(ph.headerFromSound);
+        EXPECT_EQ(a.sounds[ph.sound].origin, pw::SoundOrigin::Placeholder);
+        EXPECT_EQ(a.sounds[ph.sound].size, pw::kPlaceholderSize);
+
+        const struct {
+            pw::SampleId id;
+            const char* name;
+            uint32_t size;
+        } want[] = {
+            {pw::computeSampleId("door"), "Door", 40},
+            {idNames ? 0x43B9FE3Cu : pw::computeSampleId("0x43B9FE3C"), "0x43B9FE3C", 7},
+            {pw::computeSampleId("b"), "b", 0},
+        };
+        for (size_t i = 0; i < std::size(want); ++i) {
+            SCOPED_TRACE(want[i].name);
+            const pw::Identifier& id = a.ids[i + 1];
+            EXPECT_EQ(id.id, want[i].id);
+            EXPECT_EQ(id.name, want[i].name);
+            EXPECT_EQ(id.attenuation, 0u);
+            EXPECT_EQ(id.volume, 0u);
+            EXPECT_TRUE(id.headerFromSound);  // not read yet: the copy takes it
+            EXPECT_EQ(a.sharing(id.sound), (std::vector<size_t>{i + 1}));
+            const pw::ArchiveSound& s = a.sounds[id.sound];
+            EXPECT_EQ(s.origin, pw::SoundOrigin::File);
+            EXPECT_EQ(s.path, d.dir() + names[i]);
+            EXPECT_EQ(s.size, want[i].size);
+        }
+    }
+    pw::Archive a;
+    const pw::Status s = pw::packedArchive(d.dir(), {"b.cau", "gone.cau"}, d.placeholder, false, a);
+    EXPECT_FALSE(s.ok());
+    EXPECT_NE(s.error.find("gone.cau"), std::string::npos) << s.error;
+}
+
+// The window program packs at least three files; the command line sets its
+// own minimum. Below it nothing is written.
+TEST(TpaBuild, MinimumNumberOfFiles) {
+    const struct {
+        size_t files, minFiles;
+        BuildOutcome outcome;
+    } cases[] = {
+        {0, 0, BuildOutcome::Built},     {1, 1, BuildOutcome::Built},
+        {2, 3, BuildOutcome::Cancelled}, {3, 3, BuildOutcome::Built},
+        {0, 1, BuildOutcome::Cancelled},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.files) + " of at least " + std::to_string(c.minFiles));
+        ArchiveDir d;
+        std::vector<std::string> names;
+        for (size_t i = 0; i < c.files; ++i) {
+            names.push_back("s" + std::to_string(i) + ".cau");
+            d.add(names.back(), fx::pattern(40));
+        }
+        pw::PackTarget t;
+        t.archivePath = d.dir() + "x.tpa";
+        t.listingPath = d.dir() + "x_SampleIDs.txt";
+        t.minFiles = c.minFiles;
+        const pw::BuildResult r = pw::buildTpaArchiveTo(d.dir(), names, t, d.placeholder);
+        EXPECT_EQ(r.outcome, c.outcome) << r.reason;
+        if (c.outcome == BuildOutcome::Cancelled) {
+            EXPECT_NE(r.reason.find("found " + std::to_string(c.files)), std::string::npos)
+                << r.reason;
+            EXPECT_FALSE(std::filesystem::exists(t.archivePath));
+            EXPECT_FALSE(std::filesystem::exists(t.listingPath));
+            continue;
+        }
+        EXPECT_EQ(r.packed, c.files);
+        const Bytes tpa = fx::readFile(t.archivePath);
+        EXPECT_EQ(tpa.size(), pw::tpaIndexLength(c.files) + pw::kPlaceholderSize + 40 * c.files);
+        EXPECT_EQ(r.archiveLength, tpa.size());
+        EXPECT_EQ(u32At(tpa, 20), c.files + 1);
+    }
+}
+
+// With checkCau every file that is no CAU sound is named, and nothing is
+// written.
+TEST(TpaBuild, CheckedPackNamesEveryFileItRefuses) {
+    ArchiveDir d;
+    d.add("a.cau", fx::cauFile(fx::pcmHeader(1, 16, 22050), fx::pattern(40)));
+    d.add("b.cau", fx::pattern(40));
+    d.add("c.cau", fx::cauFile(fx::pcmHeader(1, 8, 11025), fx::pattern(30)));
+    d.add("d.cau", fx::pattern(50, 3));
+    d.add("x.tpa", fx::pattern(5));
+    pw::PackTarget t;
+    t.archivePath = d.dir() + "x.tpa";
+    t.listingPath = d.dir() + "x_SampleIDs.txt";
+    t.checkCau = true;
+    const pw::BuildResult r =
+        pw::buildTpaArchiveTo(d.dir(), {"a.cau", "b.cau", "c.cau", "d.cau"}, t, d.placeholder);
+    EXPECT_EQ(r.outcome, BuildOutcome::Failed);
+    ASSERT_EQ(r.refused.size(), 2u);
+    EXPECT_NE(r.refused[0].find("b.cau: not a usable CAU file"), std::string::npos) << r.refused[0];
+    EXPECT_NE(r.refused[1].find("d.cau: not a usable CAU file"), std::string::npos) << r.refused[1];
+    EXPECT_EQ(fx::readFile(t.archivePath), fx::pattern(5));
+    EXPECT_FALSE(std::filesystem::exists(t.listingPath));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(d.dir()), {}), 5);
+}
+
+// A pack's model changed before it is written (as a manifest does) is
+// written as changed, and its listing follows the names.
+TEST(TpaBuild, AChangedPackModelIsWrittenAsChanged) {
+    ArchiveDir d;
+    const std::vector<std::string> names = {"a.cau", "b.cau", "c.cau"};
+    for (const std::string& n : names) d.add(n, fx::pattern(40));
+    pw::Archive a;
+    ASSERT_TRUE(pw::packedArchive(d.dir(), names, d.placeholder, false, a).ok());
+    a.ids[2].attenuation = pw::bitsOfFloat(0.5f);
+    a.ids[2].volume = pw::bitsOfFloat(-6.0f);
+    pw::Identifier alias = a.ids[1];
+    alias.id = pw::computeSampleId("a_again");
+    alias.name = "a_again";
+    a.ids.push_back(alias);
+    pw::PackTarget t;
+    t.archivePath = d.dir() + "x.tpa";
+    t.listingPath = d.dir() + "x_SampleIDs.txt";
+    const pw::BuildResult r = pw::writePackedArchive(a, d.dir(), names, t);
+    ASSERT_EQ(r.outcome, BuildOutcome::Built) << r.reason;
+    const Bytes tpa = fx::readFile(t.archivePath);
+    EXPECT_EQ(u32At(tpa, 4), 4u);   // distinct sounds
+    EXPECT_EQ(u32At(tpa, 20), 5u);  // identifiers
+    EXPECT_EQ(u32At(tpa, pw::tpaEntryAt(2) + 12), 0x3F000000u);
+    EXPECT_EQ(u32At(tpa, pw::tpaEntryAt(2) + 16), 0xC0C00000u);
+    EXPECT_EQ(u32At(tpa, pw::tpaEntryAt(4)), pw::computeSampleId("a_again"));
+    EXPECT_EQ(u32At(tpa, pw::tpaEntryAt(4) + 4), u32At(tpa, pw::tpaEntryAt(1) + 4));
+    EXPECT_EQ(tpa.size(), pw::tpaEntryAt(5) + pw::kPlaceholderSize + 3 * 40);
+    EXPECT_EQ(fx::readText(t.listingPath),
+              "INGAME SAMPLE: a\r\nINGAME SAMPLE: b\r\nINGAME SAMPLE: c\r\n"
+              "INGAME SAMPLE: a_again\r\n");
 }
 
 // The archive takes each file at the size found when it was listed: a file
