@@ -1,27 +1,53 @@
 #include "cmd_verify.h"
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "file_io.h"
-#include "json.h"
 #include "platform.h"
+#include "printable.h"
 #include "sample_names.h"
 #include "tpa_verify.h"
 
 namespace pwcli {
 
 namespace {
-std::string problemsJson(const std::string& archive, const pw::Problems& problems) {
-    std::string out = "{\"archive\": " + jsonString(archive) +
-                      ", \"ok\": " + (problems.empty() ? "true" : "false") + ", \"problems\": [";
-    for (size_t i = 0; i < problems.size(); ++i)
-        out += std::string(i ? ",\n  " : "\n  ") + "{\"code\": " + jsonString(problems[i].code) +
-               ", \"message\": " + jsonString(problems[i].message) +
-               // The line that stands for those of its code not listed one by one.
-               (problems[i].count > 1 ? ", \"count\": " + std::to_string(problems[i].count) : "") +
-               "}";
-    return out + (problems.empty() ? "]}" : "\n]}");
+// Names and messages carry bytes from files: valid UTF-8 stays, any other
+// byte is taken as Latin-1, so the document is always valid.
+std::string utf8Text(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b < 0x80) {
+            out += static_cast<char>(b);
+            ++i;
+        } else if (const size_t n = pw::utf8Length(s, i)) {
+            out.append(s.substr(i, n));
+            i += n;
+        } else {
+            out += static_cast<char>(0xC0 | b >> 6);
+            out += static_cast<char>(0x80 | (b & 0x3F));
+            ++i;
+        }
+    }
+    return out;
+}
+
+nlohmann::ordered_json findingsJson(const pw::Problems& ps) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const pw::Problem& p : ps) {
+        nlohmann::ordered_json one = {{"code", p.code}, {"message", utf8Text(p.message)}};
+        // The line that stands for those of its code not listed one by one.
+        if (p.count > 1) one["count"] = p.count;
+        list.push_back(std::move(one));
+    }
+    return list;
+}
+
+std::string counted(uint64_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 }  // namespace
 
@@ -40,28 +66,40 @@ int runVerify(const VerifyOptions& opt, const Console& console) {
     if (std::filesystem::exists(pw::fsPath(listing), ec))
         if (pw::Status s = pw::readSmallFile(listing, pw::kMaxListingBytes, listingText); !s.ok())
             console.warning(s.error + "; its names are not checked");
-    pw::Problems problems = pw::verifyArchive(src, listingText);
-    std::vector<std::string> unmatched;
-    std::erase_if(problems, [&](const pw::Problem& p) {
-        if (p.code != pw::kUnmatchedName) return false;
-        unmatched.push_back(p.message);
-        return true;
-    });
-    for (const std::string& m : unmatched) console.warning(listing + ": " + m);
+    pw::Problems found = pw::verifyArchive(src, opt.archive, listingText);
+    pw::Problems problems, notes;
+    for (pw::Problem& p : found) {
+        if (p.code == pw::kUnmatchedName)
+            console.warning(listing + ": " + p.message);
+        else
+            (p.note ? notes : problems).push_back(std::move(p));
+    }
     const int code = problems.empty() ? kExitOk : kExitFailed;
-    // The document carries the problems; under -q there is none, so they go
-    // to stderr as always.
+    // The document carries the problems and notes; under -q there is none,
+    // so they go to stderr as always.
     if (opt.json && !console.quiet) {
-        console.result(problemsJson(opt.archive, problems));
+        nlohmann::ordered_json doc = {{"archive", utf8Text(opt.archive)},
+                                      {"ok", problems.empty()},
+                                      {"problems", findingsJson(problems)},
+                                      {"notes", findingsJson(notes)}};
+        // Plain ASCII, so no terminal acts on anything in it: all else is
+        // escaped, DEL too.
+        std::string text = doc.dump(-1, ' ', true);
+        for (size_t at; (at = text.find('\x7f')) != std::string::npos;)
+            text.replace(at, 1, "\\u007F");
+        console.result(text);
         return code;
     }
     for (const pw::Problem& p : problems)
         console.error(opt.archive + ": " + p.code + ": " + p.message);
-    if (problems.empty())
-        console.result(opt.archive + ": no problems");
-    else
-        console.result(opt.archive + ": " + std::to_string(pw::problemCount(problems)) +
-                       (pw::problemCount(problems) == 1 ? " problem" : " problems"));
+    for (const pw::Problem& p : notes)
+        console.error(opt.archive + ": note: " + p.code + ": " + p.message);
+    std::string summary =
+        opt.archive + ": " +
+        (problems.empty() ? "no problems"
+                          : counted(pw::problemCount(problems), "problem", "problems"));
+    if (!notes.empty()) summary += ", " + counted(pw::noteCount(notes), "note", "notes");
+    console.result(summary);
     return code;
 }
 

@@ -19,6 +19,9 @@ struct Problem {
     // How many problems this line stands for: more than one on the line that
     // counts those of its code not shown one by one.
     uint64_t count = 1;
+    // Something the game accepts, worth knowing: no fault of the input. A
+    // code is a note's or a problem's, never both.
+    bool note = false;
 };
 
 using Problems = std::vector<Problem>;
@@ -33,15 +36,25 @@ class ProblemLog {
 public:
     template <class Message>
     void add(const std::string& code, Message&& message, bool breaksIndex = false) {
-        Tally& t = tally_[code];
-        if (++t.seen == 1) order_.push_back(code);
-        t.breaks = t.breaks || breaksIndex;
-        anyBreaks_ = anyBreaks_ || breaksIndex;
-        if (t.seen <= kProblemsPerCode) kept_.push_back({code, message(), breaksIndex});
+        keep(code, message, breaksIndex, false);
     }
+    template <class Message>
+    void addNote(const std::string& code, Message&& message) {
+        keep(code, message, false, true);
+    }
+    // A problem of another log; its line for those not shown adds their count.
     void add(Problem p) {
-        add(
-            p.code, [&p] { return std::move(p.message); }, p.breaksIndex);
+        if (p.count > 1) {
+            Tally& t = tally_[p.code];
+            if (t.seen == 0) order_.push_back(p.code);
+            t.seen += p.count;
+            t.breaks = t.breaks || p.breaksIndex;
+            t.note = p.note;
+            anyBreaks_ = anyBreaks_ || p.breaksIndex;
+            return;
+        }
+        keep(
+            p.code, [&p] { return std::move(p.message); }, p.breaksIndex, p.note);
     }
     bool breaksIndex() const { return anyBreaks_; }
     // The kept problems in the order found, then one line per code with more.
@@ -49,8 +62,8 @@ public:
         for (const std::string& code : order_)
             if (const Tally& t = tally_[code]; t.seen > kProblemsPerCode) {
                 const uint64_t more = t.seen - kProblemsPerCode;
-                kept_.push_back(
-                    {code, std::to_string(more) + " more of these not shown", t.breaks, more});
+                kept_.push_back({code, std::to_string(more) + " more of these not shown", t.breaks,
+                                 more, t.note});
             }
         tally_.clear();
         order_.clear();
@@ -61,17 +74,33 @@ private:
     struct Tally {
         uint64_t seen = 0;
         bool breaks = false;
+        bool note = false;
     };
+    template <class Message>
+    void keep(const std::string& code, Message&& message, bool breaksIndex, bool note) {
+        Tally& t = tally_[code];
+        if (++t.seen == 1) order_.push_back(code);
+        t.breaks = t.breaks || breaksIndex;
+        t.note = note;
+        anyBreaks_ = anyBreaks_ || breaksIndex;
+        if (t.seen <= kProblemsPerCode) kept_.push_back({code, message(), breaksIndex, 1, note});
+    }
     Problems kept_;
     std::unordered_map<std::string, Tally> tally_;
     std::vector<std::string> order_;  // codes as first seen
     bool anyBreaks_ = false;
 };
 
-// The number of problems `ps` stands for, counted lines included.
+// The number of problems `ps` stands for, counted lines included; notes
+// are counted apart.
 inline uint64_t problemCount(const Problems& ps) {
     uint64_t n = 0;
-    for (const Problem& p : ps) n += p.count;
+    for (const Problem& p : ps) n += p.note ? 0 : p.count;
+    return n;
+}
+inline uint64_t noteCount(const Problems& ps) {
+    uint64_t n = 0;
+    for (const Problem& p : ps) n += p.note ? p.count : 0;
     return n;
 }
 

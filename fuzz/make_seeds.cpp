@@ -6,6 +6,7 @@
 #include <string>
 
 #include "../tests/archive_fixture.h"
+#include "../tests/game_archive_fixture.h"
 
 namespace {
 void seed(const std::string& dir, const std::string& name, const fx::Bytes& b) {
@@ -69,6 +70,11 @@ int main(int argc, char** argv) {
     const fx::Bytes ima = fx::cauFile(fx::imaHeader(1, 9), fx::pattern(20));
     seed(tpa, "small", smallArchive({plain, captioned, ima}));
     seed(tpa, "small-dup", smallArchive({plain, plain, plain, captioned}));
+    // The game's own layout: shared sounds, floats, gaps, collision records.
+    seed(tpa, "game", fx::gameArchive(fx::effectsLayout()).bytes);
+    fx::GameLayout tiny = fx::effectsLayout();
+    tiny.sounds = {plain, captioned, ima, fx::cauFile(fx::pcmHeader(2, 8), fx::pattern(8))};
+    seed(tpa, "game-small", fx::gameArchive(tiny).bytes);
     const std::string listing = root + "/listing";
     seed(listing, "pack",
          text("\x03INGAME SAMPLE: door\r\nINGAME SAMPLE: Door\r\nINGAME SAMPLE: \r\n"));
@@ -85,5 +91,21 @@ int main(int argc, char** argv) {
     seed(cau, "plain", fx::cauFile(fx::pcmHeader(), fx::pattern(40)));
     seed(cau, "captioned", fx::cauFile(fx::pcmHeader(1, 8), fx::pattern(9), "Hi\r\n\r\nYo"));
     seed(cau, "ima", fx::cauFile(fx::imaHeader(1, 2049), fx::pattern(1028)));
+    const std::string manifest = root + "/manifest";
+    std::string record =
+        "collision\nmaterials WOOD Anne\nflags 0x81\nmin-delay 0.25\n"
+        "last-used 0x80000000\nimpact1 door\nimpact2 -\nslide 0x8AE5542D\n";
+    for (const char* slot : {"impact1", "impact2", "slide"})
+        for (const char* f :
+             {"volume-max", "volume-min", "volume-slope", "volume-intercept", "pitch-max",
+              "pitch-min", "pitch-slope", "pitch-intercept", "attenuation", "min-velocity"})
+            record += std::string(slot) + "-" + f + " 0.5\n";
+    seed(manifest, "shared",
+         text("packwright-manifest 1\n# c\nid door\nfile door.cau\nattenuation 0.5\nvolume -6\n\n"
+              "id 0x8AE5542E\nfile door.cau\n\nplaceholder builtin\nvolume 0x80000000\n\n" +
+              record));
+    seed(manifest, "none",
+         text("\xEF\xBB\xBFpackwright-manifest 1\r\n\r\nplaceholder none\r\n\r\n"
+              "collision\nkey 0x00000001FFFFFFFF\n"));
     return 0;
 }

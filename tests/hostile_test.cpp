@@ -3,6 +3,7 @@
 // or are far larger than they honestly need to be.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,6 +16,7 @@
 #include "archive_fixture.h"
 #include "file_io.h"
 #include "fixtures.h"
+#include "game_archive_fixture.h"
 #include "placeholder.h"
 #include "run_cli.h"
 #include "sample_id.h"
@@ -148,7 +150,7 @@ TEST(SmallTextInputs, TheCapsAreStatedAndTheCompanionListingIsOnlyWarnedAbout) {
     RunResult list = packwright(f.tmp, "list snd/x.tpa");
     EXPECT_EQ(list.code, 0) << list.err;
     EXPECT_TRUE(contains(list.err, "at most 64 MiB")) << list.err;
-    EXPECT_TRUE(contains(list.out, "4 entries")) << list.out;
+    EXPECT_TRUE(contains(list.out, "4 identifiers")) << list.out;
 }
 
 }  // namespace
@@ -348,12 +350,18 @@ struct Cost {
 };
 
 // Runs packwright in `dir` and measures that one process: its peak resident
-// memory and the processor time it used.
+// memory and the processor time it used. A run that would go on past a
+// minute of processor time is stopped, and fails.
 Cost measured(const std::filesystem::path& dir, const std::vector<std::string>& args) {
     const std::filesystem::path outFile = dir / "cost.out";
+    // The child's peak counts the pages it had from this process before
+    // exec: give back what the fixtures freed first.
+    malloc_trim(0);
     pid_t pid = fork();
     if (pid == 0) {
         std::filesystem::current_path(dir);
+        const struct rlimit cpu = {60, 60};
+        setrlimit(RLIMIT_CPU, &cpu);
         int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(out, 1);
         dup2(out, 2);
@@ -439,6 +447,17 @@ TEST(BoundedCost, HostileShapesStayWithinMemoryAndTime) {
         sparse("shared.tpa", head, end + 36 + small);
     }
 
+    // 100,000 identifiers over 2,000 sounds, as instanced sounds are shared.
+    {
+        fx::GameLayout g;
+        for (int s = 0; s < 2000; ++s)
+            g.sounds.push_back(fx::cauFile(fx::pcmHeader(1, 8, 11025), fx::pattern(100, 3)));
+        for (size_t s = 0; s < 2000; ++s) g.fileOrder.push_back(s);
+        for (uint32_t i = 0; i < 100'000; ++i)
+            g.ids.push_back({pw::computeSampleId("s" + std::to_string(i)), i % 2000});
+        fx::writeFile(tmp / "instanced.tpa", fx::gameArchive(g).bytes);
+    }
+
     // A listing at its size cap, for an archive of three sounds.
     PackFolder f;
     ASSERT_EQ(packwright(f.tmp, "pack snd x.tpa").code, 0);
@@ -460,17 +479,29 @@ TEST(BoundedCost, HostileShapesStayWithinMemoryAndTime) {
         const char* notShown;  // not in it
     };
     const Case cases[] = {
+        // The loader refuses copies without the magic: once the index breaks
+        // nothing more of it is kept, only counted.
         {{"verify", "zeros.tpa"},
          1,
          64,
-         "entry-in-index: 4793389 more of these not shown",
-         "entry 101:"},
+         "bad-cau-magic: 4793389 more of these not shown",
+         "entry 101: "},
         {{"list", "zeros.tpa"}, 1, 64, "not a usable archive", "entry 101:"},
-        // Empty lines are well formed; entry 0 is what is wrong.
-        {{"verify", "caption.tpa"}, 1, 64, "entry0-size", "bad-caption"},
-        {{"verify", "shared.tpa"}, 1, 64, "overlap: entry 50", "bad-caption"},
+        // Empty lines are well formed; the sounds are empty.
+        {{"verify", "caption.tpa"}, 1, 64, "empty-data", "bad-caption"},
+        // Fifty identifiers, one 10 MB caption block read once.
+        {{"verify", "shared.tpa"},
+         1,
+         64,
+         "note: shared-sound: entries 1, 2, 3, 4, 5, 6, 7, 8 and 42 more",
+         "bad-caption"},
+        {{"verify", "instanced.tpa"},
+         0,
+         32,
+         "instanced.tpa: no problems, 2001 notes",
+         "instanced.tpa: bad-"},
         // The listing is read whole (its cap bounds it); nothing more per name.
-        {{"list", "x.tpa", "--names", "big.txt"}, 0, 64 + 61, "no       b\n", "name1"},
+        {{"list", "x.tpa", "--names", "big.txt"}, 0, 64 + 61, "-       b\n", "name1"},
     };
     for (const Case& c : cases) {
         Cost cost = measured(tmp.path, c.args);

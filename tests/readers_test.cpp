@@ -4,12 +4,12 @@
 
 #include <functional>
 
+#include "archive.h"
 #include "archive_fixture.h"
 #include "cau_reader.h"
 #include "playability.h"
 #include "sample_names.h"
 #include "tpa_build.h"
-#include "tpa_reader.h"
 #include "tpa_verify.h"
 #include "wav_writer.h"
 
@@ -19,17 +19,18 @@ namespace {
 
 pw::Problems verifyBytes(const Bytes& b) {
     pw::MemorySource src(b.data(), b.size());
-    return pw::verifyArchive(src);
+    return pw::verifyArchive(src, "test.tpa");
 }
 
-pw::TpaIndex indexOf(const Bytes& b) {
+pw::ArchiveRead indexOf(const Bytes& b) {
     pw::MemorySource src(b.data(), b.size());
-    return pw::readTpaIndex(src);
+    return pw::readArchive(src);
 }
 
 std::string codesOf(const pw::Problems& ps) {
     std::string s;
-    for (const pw::Problem& p : ps) s += p.code + " (" + p.message + ")\n";
+    for (const pw::Problem& p : ps)
+        s += std::string(p.note ? "note " : "") + p.code + " (" + p.message + ")\n";
     return s;
 }
 
@@ -47,11 +48,12 @@ void patchSoundHeaderU32(Bytes& b, size_t entry, size_t field, uint32_t value) {
 TEST(TpaReader, SoundArchiveHasNoProblems) {
     Bytes a = fx::tpaArchive(fx::threeSounds());
     EXPECT_EQ(codesOf(verifyBytes(a)), "");
-    pw::TpaIndex idx = indexOf(a);
-    ASSERT_TRUE(idx.usable());
-    ASSERT_EQ(idx.entries.size(), 4u);
-    EXPECT_EQ(idx.entries[2].sampleId, pw::computeSampleId("voice"));
-    EXPECT_EQ(idx.entries[3].fileOffset, 248u + 88236 + 137 + idx.entries[2].fileSize);
+    pw::ArchiveRead r = indexOf(a);
+    ASSERT_TRUE(r.usable());
+    ASSERT_EQ(r.archive.ids.size(), 4u);
+    EXPECT_EQ(r.archive.ids[2].id, pw::computeSampleId("voice"));
+    const pw::ArchiveSound& voice = r.archive.sounds[r.archive.ids[2].sound];
+    EXPECT_EQ(r.archive.sounds[r.archive.ids[3].sound].offset, 248u + 88236 + 137 + voice.size);
 }
 
 TEST(TpaReader, WhatPackWritesVerifies) {
@@ -61,7 +63,8 @@ TEST(TpaReader, WhatPackWritesVerifies) {
     ASSERT_EQ(r.outcome, pw::BuildOutcome::Built) << r.reason;
     pw::FileSource src;
     ASSERT_TRUE(src.open((tmp / "s.tpa").string()).ok());
-    EXPECT_EQ(codesOf(pw::verifyArchive(src)), "");
+    // Not even a note.
+    EXPECT_EQ(codesOf(pw::verifyArchive(src, "s.tpa")), "");
 }
 
 // Captions the game cannot show: the first such line is named, kept lines or not.
@@ -93,96 +96,127 @@ TEST(TpaVerify, CaptionLinesTheGameCannotShow) {
 struct Damage {
     const char* what;
     std::function<void(Bytes&)> damage;
-    const char* code;
+    const char* code;  // "" when the game takes it as it is
+    bool note;         // what the game accepts
     bool breaksIndex;  // list and extract must refuse the archive
 };
 
 TEST(TpaReader, DamagedArchivesGiveTheirReason) {
     const size_t e1 = fx::entryAt(1), e2 = fx::entryAt(2), e3 = fx::entryAt(3);
     const Damage cases[] = {
-        {"empty file", [](Bytes& b) { b.clear(); }, "short-header", true},
-        {"cut inside the header", [](Bytes& b) { b.resize(20); }, "short-header", true},
-        {"cut inside the index", [](Bytes& b) { b.resize(200); }, "index-past-end", true},
-        {"cut short", [](Bytes& b) { b.resize(b.size() - 10); }, "entry-past-end", true},
-        {"cut short, length", [](Bytes& b) { b.resize(b.size() - 10); }, "length-mismatch", true},
+        {"empty file", [](Bytes& b) { b.clear(); }, "short-header", false, true},
+        {"cut inside the header", [](Bytes& b) { b.resize(20); }, "short-header", false, true},
+        {"cut inside the index", [](Bytes& b) { b.resize(200); }, "identifiers-past-end", false,
+         true},
+        {"cut short", [](Bytes& b) { b.resize(b.size() - 10); }, "sound-past-end", false, false},
+        {"cut short, length", [](Bytes& b) { b.resize(b.size() - 10); }, "collision-offset", true,
+         false},
         {"entry past the end", [&](Bytes& b) { fx::putU32At(b, e3 + fx::kEntrySize, 5000); },
-         "entry-past-end", true},
+         "sound-past-end", false, false},
+        {"entry starting past the end",
+         [&](Bytes& b) { fx::putU32At(b, e3 + fx::kEntryOffset, static_cast<uint32_t>(b.size())); },
+         "sound-past-end", false, false},
         {"offset and size wrap at 32 bits",
          [&](Bytes& b) {
              fx::putU32At(b, e3 + fx::kEntryOffset, 0xFFFFFF00u);
              fx::putU32At(b, e3 + fx::kEntrySize, 0x200);
          },
-         "entry-past-end", true},
-        {"counts differ", [](Bytes& b) { fx::putU32At(b, 20, 5); }, "count-mismatch", true},
-        {"huge entry count",
+         "sound-past-end", false, false},
+        // The game never reads the count of sounds.
+        {"counts differ", [](Bytes& b) { fx::putU32At(b, 4, 5); }, "sound-count", true, false},
+        {"huge identifier count",
          [](Bytes& b) {
              fx::putU32At(b, 4, 0xFFFFFFFFu);
              fx::putU32At(b, 20, 0xFFFFFFFFu);
          },
-         "index-past-end", true},
-        {"no entries",
+         "identifiers-past-end", false, true},
+        {"no identifiers",
          [](Bytes& b) {
              fx::putU32At(b, 4, 0);
              fx::putU32At(b, 20, 0);
          },
-         "no-entries", true},
-        {"bad magic", [](Bytes& b) { fx::putU32At(b, 0, 0x151); }, "bad-format-tag", true},
-        {"header length", [](Bytes& b) { fx::putU32At(b, 8, 28); }, "bad-header-length", true},
+         "no-placeholder", true, false},
+        {"another version", [](Bytes& b) { fx::putU32At(b, 0, 0x151); }, "bad-version", false,
+         true},
+        // A table pointed at where none lies reads copies without the magic.
+        {"identifier table elsewhere", [](Bytes& b) { fx::putU32At(b, 8, 28); }, "bad-cau-magic",
+         false, true},
+        {"identifier table past the end",
+         [](Bytes& b) { fx::putU32At(b, 8, static_cast<uint32_t>(b.size() - 56)); },
+         "identifiers-past-end", false, true},
+        // Sounds may overlap and lie anywhere: the game reads each where its
+        // identifier says.
         {"overlapping entries",
-         [&](Bytes& b) { fx::putU32At(b, e2 + fx::kEntryOffset, fx::u32At(b, e2 + 4) - 4); },
-         "overlap", true},
+         [&](Bytes& b) { fx::putU32At(b, e1 + fx::kEntrySize, fx::u32At(b, e1 + 8) + 40); }, "",
+         false, false},
         {"entry inside the index", [&](Bytes& b) { fx::putU32At(b, e1 + fx::kEntryOffset, 30); },
-         "entry-in-index", true},
-        // Problems that leave the index readable.
-        {"archive length", [](Bytes& b) { fx::putU32At(b, 16, 7); }, "length-mismatch", false},
+         "gap", true, false},
+        {"archive length", [](Bytes& b) { fx::putU32At(b, 16, 7); }, "collision-offset", true,
+         false},
         {"bytes after the data",
          [](Bytes& b) {
              b.resize(b.size() + 3);
              fx::putU32At(b, 16, static_cast<uint32_t>(b.size()));
          },
-         "trailing-bytes", false},
+         "trailing-bytes", true, false},
         {"gap between entries",
          [&](Bytes& b) { fx::putU32At(b, e1 + fx::kEntrySize, fx::u32At(b, e1 + 8) - 1); }, "gap",
-         false},
-        {"header reserved", [](Bytes& b) { fx::putU32At(b, 12, 1); }, "bad-header-reserved", false},
-        {"entry reserved", [&](Bytes& b) { fx::putU32At(b, e2 + 16, 1); }, "bad-entry-reserved",
-         false},
-        {"entry 0 id", [](Bytes& b) { fx::putU32At(b, fx::entryAt(0), 1); }, "entry0-id", false},
-        {"entry 0 size", [](Bytes& b) { fx::putU32At(b, fx::entryAt(0) + fx::kEntrySize, 88000); },
-         "entry0-size", false},
+         true, false},
+        // +12 counts collision records; +12 and +16 of an identifier are floats.
+        {"collision records without a table", [](Bytes& b) { fx::putU32At(b, 12, 1); },
+         "collisions-past-end", false, true},
+        {"master volume above 0", [&](Bytes& b) { fx::putU32At(b, e2 + 16, 1); }, "bad-volume",
+         false, false},
+        {"attenuation below 0", [&](Bytes& b) { fx::putU32At(b, e2 + 12, 0x80000001u); },
+         "bad-attenuation", false, false},
+        {"no placeholder", [](Bytes& b) { fx::putU32At(b, fx::entryAt(0), 1); }, "no-placeholder",
+         true, false},
+        {"placeholder cut short",
+         [](Bytes& b) { fx::putU32At(b, fx::entryAt(0) + fx::kEntrySize, 88000); },
+         "data-past-entry", false, false},
         {"index copy differs", [&](Bytes& b) { b[e2 + fx::kEntryCauHeader + 24] ^= 1; },
-         "header-copy-differs", false},
-        {"sound magic", [](Bytes& b) { patchSoundHeader(b, 1, 0, 'X'); }, "bad-cau-magic", false},
+         "header-copy-differs", true, false},
+        // The loader refuses the archive: the index cannot be trusted.
+        {"sound magic", [](Bytes& b) { patchSoundHeader(b, 1, 0, 'X'); }, "bad-cau-magic", false,
+         true},
         {"sound version", [](Bytes& b) { patchSoundHeader(b, 1, 4, 'm'); }, "bad-cau-version",
+         false, false},
+        {"codec 2", [](Bytes& b) { patchSoundHeader(b, 1, 30, 2); }, "bad-codec", false, false},
+        {"3 channels", [](Bytes& b) { patchSoundHeader(b, 3, 29, 3); }, "bad-channels", false,
          false},
-        {"codec 2", [](Bytes& b) { patchSoundHeader(b, 1, 30, 2); }, "bad-codec", false},
-        {"3 channels", [](Bytes& b) { patchSoundHeader(b, 3, 29, 3); }, "bad-channels", false},
-        {"12 bits", [](Bytes& b) { patchSoundHeader(b, 1, 28, 12); }, "bad-bits", false},
+        {"12 bits", [](Bytes& b) { patchSoundHeader(b, 1, 28, 12); }, "bad-bits", false, false},
         {"header size below 36", [](Bytes& b) { patchSoundHeaderU32(b, 1, 8, 20); },
-         "bad-header-size", false},
+         "bad-header-size", false, false},
         {"header past its entry", [](Bytes& b) { patchSoundHeaderU32(b, 1, 8, 100000); },
-         "header-past-entry", false},
+         "header-past-entry", false, false},
         {"data past its entry", [](Bytes& b) { patchSoundHeaderU32(b, 1, 16, 102); },
-         "data-past-entry", false},
+         "data-past-entry", false, false},
         {"caption block length",
          [](Bytes& b) { b[fx::u32At(b, fx::entryAt(2) + fx::kEntryOffset) + 36] ^= 1; },
-         "bad-caption", false},
+         "bad-caption", false, false},
         {"caption offset", [](Bytes& b) { patchSoundHeaderU32(b, 2, 32, 40); }, "bad-caption",
-         false},
+         false, false},
         {"equal sample ids", [&](Bytes& b) { fx::putU32At(b, e3, pw::computeSampleId("DOOR")); },
-         "duplicate-id", false},
+         "duplicate-id", false, false},
     };
     const Bytes good = fx::tpaArchive(fx::threeSounds());
     for (const Damage& c : cases) {
         Bytes b = good;
         c.damage(b);
         pw::Problems found = verifyBytes(b);
-        EXPECT_TRUE(pw::hasProblem(found, c.code)) << c.what << ": got\n" << codesOf(found);
+        if (*c.code == '\0') {
+            EXPECT_EQ(pw::problemCount(found), 0u) << c.what << ": got\n" << codesOf(found);
+        } else {
+            bool seen = false;
+            for (const pw::Problem& p : found)
+                seen = seen || (p.code == c.code && p.note == c.note);
+            EXPECT_TRUE(seen) << c.what << ": got\n" << codesOf(found);
+        }
         EXPECT_EQ(indexOf(b).usable(), !c.breaksIndex) << c.what << ":\n" << codesOf(found);
     }
 }
 
-// The index is read in slices of 4,096 entries; the ones after the first
+// The identifiers are read in slices of 4,096; the ones after the first
 // slice must come from their own place.
 TEST(TpaReader, EntriesPastTheFirstReadSlice) {
     std::vector<fx::Sound> sounds;
@@ -190,19 +224,20 @@ TEST(TpaReader, EntriesPastTheFirstReadSlice) {
         sounds.push_back(
             {"s" + std::to_string(i), fx::cauFile(fx::pcmHeader(1, 8), fx::pattern(1))});
     const Bytes b = fx::tpaArchive(sounds);
-    pw::TpaIndex idx = indexOf(b);
-    ASSERT_TRUE(idx.usable()) << codesOf(idx.problems);
-    ASSERT_EQ(idx.entries.size(), 4100u);
+    pw::ArchiveRead r = indexOf(b);
+    ASSERT_TRUE(r.usable()) << codesOf(r.problems);
+    ASSERT_EQ(r.archive.ids.size(), 4100u);
     for (size_t i : {4095u, 4096u, 4097u, 4099u})
-        EXPECT_EQ(idx.entries[i].sampleId, pw::computeSampleId(sounds[i - 1].name)) << i;
+        EXPECT_EQ(r.archive.ids[i].id, pw::computeSampleId(sounds[i - 1].name)) << i;
 }
 
 TEST(TpaReader, EveryTruncationEndsInAReason) {
     const Bytes good = fx::tpaArchive(fx::threeSounds());
+    const uint64_t indexEnd = pw::tpaIndexLength(3);
     for (size_t n = 0; n < good.size(); n += n < 300 ? 1 : 997) {
         Bytes b(good.begin(), good.begin() + n);
-        EXPECT_FALSE(indexOf(b).usable()) << n;
-        EXPECT_FALSE(verifyBytes(b).empty()) << n;
+        EXPECT_EQ(indexOf(b).usable(), n >= indexEnd) << n;
+        EXPECT_GT(pw::problemCount(verifyBytes(b)), 0u) << n;
     }
 }
 
@@ -394,6 +429,8 @@ TEST(SampleNames, UnsafeFileNames) {
                             "Prn.cau",
                             "COM9",
                             "lpt1.a.b",
+                            "CON .cau",
+                            "aux  .x",
                             "nul ",
                             "end.",
                             "q?",
