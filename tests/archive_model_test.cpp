@@ -493,16 +493,12 @@ TEST(WriteArchive, KeepsOddFloatsAndCopiesExactly) {
 // An archive as the window program writes it comes out of the writer byte
 // for byte as it went in; one with gaps comes out without them.
 TEST(WriteArchive, PlainArchivesByteForByte) {
-    std::vector<fx::Sound> empties = fx::threeSounds();
-    empties.push_back({"quiet", {}});
-    empties.push_back({"still", {}});
     const struct {
         const char* what;
         Bytes in, out;
     } cases[] = {
         {"three sounds", fx::tpaArchive(fx::threeSounds()), fx::tpaArchive(fx::threeSounds())},
         {"with gaps", fx::tpaArchive(fx::threeSounds(), 7), fx::tpaArchive(fx::threeSounds())},
-        {"two empty sounds", fx::tpaArchive(empties), fx::tpaArchive(empties)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -512,11 +508,16 @@ TEST(WriteArchive, PlainArchivesByteForByte) {
         fx::TempDir tmp;
         const Written w = writeAndRead(r.archive, tmp, c.in);
         ASSERT_TRUE(w.result.status.ok()) << w.result.status.error;
-        // +4 counts the window program's sounds, two empty ones at one
-        // offset as two.
         EXPECT_EQ(fx::u32At(w.bytes, pw::tpa::kOffEntryCount), fx::u32At(c.out, 4));
         EXPECT_EQ(w.bytes, c.out);
     }
+    // Empty files pack whole, but their copies lack the magic, which the
+    // game's loader refuses: so does the reader.
+    std::vector<fx::Sound> empties = fx::threeSounds();
+    empties.push_back({"quiet", {}});
+    const pw::ArchiveRead r = readBytes(fx::tpaArchive(empties));
+    EXPECT_FALSE(r.usable());
+    EXPECT_TRUE(pw::hasProblem(r.problems, "bad-cau-magic"));
 }
 
 // Progress counts each sound once, whatever its origin, up to every sound

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <unordered_map>
 
 #include "cau_reader.h"
@@ -15,6 +16,10 @@ namespace {
 // Identifiers and records are read in slices, so a large table never needs a
 // second copy.
 constexpr size_t kEntriesPerRead = 4096;
+
+// The loader checks the magic's "WBOR"; the version byte after it is a
+// problem of the sound (bad-cau-version), found by verify.
+constexpr size_t kLoaderMagicBytes = 4;
 
 std::string idText(SampleId id) { return "sample id " + sampleIdHex(id); }
 std::string entryName(size_t i) { return "entry " + std::to_string(i); }
@@ -145,12 +150,29 @@ ArchiveRead readArchive(ByteSource& src) {
                            num(e.fileSize) + " bytes, ends past the end of the " + num(a.fileSize) +
                            "-byte file";
                 });
-            // Empty sounds are never shared: two empty files packed side by
-            // side start where the next one does, and stay two sounds.
+            // The loader refuses an archive whose copies lack the magic; once
+            // the index cannot be trusted nothing more of it is kept, so a
+            // hostile index costs its scan, not its size.
+            if (std::memcmp(e.cauHeader.data(), kCauMagic.data(), kLoaderMagicBytes) != 0)
+                log.add(
+                    "bad-cau-magic",
+                    [&] {
+                        return entryName(first + k) +
+                               ": its header copy does not begin \"WBOR\"; the game's "
+                               "loader refuses the archive";
+                    },
+                    true);
+            if (log.breaksIndex()) {
+                if (!a.ids.empty()) {
+                    a.ids = {};
+                    a.sounds = {};
+                    soundOf = {};
+                }
+                continue;
+            }
             const uint64_t key = uint64_t{e.fileOffset} << 32 | e.fileSize;
-            auto [at, added] = e.fileSize == 0 ? std::pair{soundOf.end(), true}
-                                               : soundOf.try_emplace(key, a.sounds.size());
-            const size_t sound = added ? a.sounds.size() : at->second;
+            auto [at, added] = soundOf.try_emplace(key, a.sounds.size());
+            const size_t sound = at->second;
             if (added) {
                 ArchiveSound s;
                 s.origin = SoundOrigin::Archive;
@@ -168,6 +190,12 @@ ArchiveRead readArchive(ByteSource& src) {
         }
     }
 
+    if (log.breaksIndex()) {
+        out.problems = log.take();
+        out.archive = Archive{};
+        out.archive.fileSize = src.size();
+        return out;
+    }
     a.collisions.reserve(h.headerReserved);
     slice.resize(std::min<size_t>(h.headerReserved, kEntriesPerRead) * kCollisionRecordSize);
     for (uint32_t first = 0; first < h.headerReserved; first += kEntriesPerRead) {
