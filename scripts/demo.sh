@@ -39,8 +39,36 @@ echo
 echo "== $pw verify $demo/sounds/demo.tpa"
 "$pw" verify "$demo/sounds/demo.tpa"
 
+game="$demo/game"
+mkdir -p "$game"
+"$build/make_game_archive" "$game/"
 echo
-echo "Results are in $demo/sounds: the CAU files, demo.tpa and demo_SampleIDs.txt."
+echo "== $pw list $game/Effects.tpa   (laid out as the game's own archives are)"
+"$pw" list "$game/Effects.tpa"
+echo
+echo "== $pw list $game/Effects.tpa --collisions"
+"$pw" list "$game/Effects.tpa" --collisions
+echo
+echo "== $pw verify $game/Effects.tpa"
+"$pw" verify "$game/Effects.tpa"
+
+echo
+echo "== a new dinosaur vocal: add it as mono, then give it its level and fall-off"
+cp "$demo/sounds/door.wav" "$game/raptor_call.wav"
+"$pw" add "$game/Effects.tpa" --mono "$game/raptor_call.wav"
+"$pw" set "$game/Effects.tpa" raptor_call --attenuation 0.5 --volume -3
+
+echo
+echo "== extract, edit the manifest (the far roar 3 dB louder), pack"
+"$pw" extract "$game/Effects.tpa" -o "$game/fx"
+sed -i 's/^volume -9$/volume -6/' "$game/fx/manifest.txt"
+mkdir -p "$game/mod"
+"$pw" pack "$game/fx" -o "$game/mod/Effects.tpa"
+"$pw" list "$game/mod/Effects.tpa"
+
+echo
+echo "Results are in $demo/sounds: the CAU files, demo.tpa and demo_SampleIDs.txt;"
+echo "and in $demo/game: Effects.tpa and, in fx/ and mod/, its round trip."
 if [ -f "$build_win/packwright.exe" ]; then
   echo "The Windows program is $build_win/packwright.exe (with packwright-cli.exe and missing.cau"
   echo "beside it): start it with 'wine $build_win/packwright.exe', or on Windows by double-click."
