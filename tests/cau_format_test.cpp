@@ -1,4 +1,5 @@
 #include "cau_format.h"
+#include "convert.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 // demo: two ids on one dinosaur vocal with their attenuation and master
 // volume, sounds out of index order with a gap, and a collision table; with
 // its listing and its list of sound materials beside it.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>

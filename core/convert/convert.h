@@ -15,6 +15,9 @@
 
 namespace pw {
 
+// The plain header for a probe of kind Pcm or ImaAdpcm.
+CauHeader makeCauHeader(const WavProbe& probe);
+
 struct ConvertResult {
     WavKind kind = WavKind::Unsupported;
     // Why nothing was written although the kind would convert, or why the

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "bytes.h"
-#include "wav_probe.h"
 
 namespace pw {
 
@@ -68,8 +67,6 @@ double durationSeconds(const CauHeader& h);
 // "WBORn" and three zero bytes: "WBOR", then the version "n\0\0\0".
 inline constexpr std::array<uint8_t, 8> kCauMagic = {'W', 'B', 'O', 'R', 'n', 0, 0, 0};
 
-// The plain header for a probe of kind Pcm or ImaAdpcm.
-CauHeader makeCauHeader(const WavProbe& probe);
 
 constexpr CauHeaderBytes encodeCauHeader(const CauHeader& h) {
     CauHeaderBytes b{};

@@ -19,25 +19,6 @@
 
 namespace pw {
 
-CauHeader makeCauHeader(const WavProbe& probe) {
-    CauHeader h;
-    h.dataSize = probe.dataSize;
-    h.sampleRate = probe.sampleRate;
-    h.channels = probe.channels;
-    if (probe.kind == WavKind::ImaAdpcm) {
-        h.blockAlign = probe.blockAlign;
-        // The game sizes its playback buffer from this field, in decoded bytes.
-        uint64_t bytes = uint64_t{probe.sampleCount} * probe.channels * 2;
-        h.sampleCount = static_cast<uint32_t>(std::min<uint64_t>(bytes, 0xFFFFFFFFu));
-        h.bitsPerSample = 16;
-        h.codec = 1;
-    } else {
-        h.sampleCount = probe.dataSize;
-        h.bitsPerSample = probe.bitsPerSample;
-    }
-    return h;
-}
-
 double durationSeconds(const CauHeader& h) {
     const uint64_t bytesPerSample = h.codec == 1 ? 2 : h.bitsPerSample / 8;
     const uint64_t bytesPerSecond = uint64_t{h.sampleRate} * h.channels * bytesPerSample;

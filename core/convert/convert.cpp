@@ -15,6 +15,26 @@
 
 namespace pw {
 
+CauHeader makeCauHeader(const WavProbe& probe) {
+    CauHeader h;
+    h.dataSize = probe.dataSize;
+    h.sampleRate = probe.sampleRate;
+    h.channels = probe.channels;
+    if (probe.kind == WavKind::ImaAdpcm) {
+        h.blockAlign = probe.blockAlign;
+        // The game sizes its playback buffer from this field, in decoded bytes.
+        uint64_t bytes = uint64_t{probe.sampleCount} * probe.channels * 2;
+        h.sampleCount = static_cast<uint32_t>(std::min<uint64_t>(bytes, 0xFFFFFFFFu));
+        h.bitsPerSample = 16;
+        h.codec = 1;
+    } else {
+        h.sampleCount = probe.dataSize;
+        h.bitsPerSample = probe.bitsPerSample;
+    }
+    return h;
+}
+
+
 namespace {
 bool convertible(WavKind k) { return k == WavKind::Pcm || k == WavKind::ImaAdpcm; }
 
