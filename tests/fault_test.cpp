@@ -1,18 +1,13 @@
 // What users need when things go wrong: a full disk, a run killed halfway, and
 // inputs that are not what they claim. Each must end with a clear message, the
 // previous outputs intact and nothing stray left behind.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <map>
-#include <thread>
 
 #include "archive_fixture.h"
 #include "fixtures.h"
@@ -28,10 +23,6 @@ using fx::shell;
 using fx::snapshot;
 
 namespace {
-
-bool matchesAPattern(const std::string& name) {
-    return pw::endsWithNoCase(name, ".cau") || pw::endsWithNoCase(name, "wav");
-}
 
 TEST(Faults, FullDiskKeepsPreviousOutputs) {
     fx::TempDir tmp;
@@ -53,73 +44,119 @@ TEST(Faults, FullDiskKeepsPreviousOutputs) {
     }
 }
 
-TEST(Faults, KilledPackLeavesThePreviousArchive) {
-    fx::TempDir tmp;
-    std::filesystem::create_directory(tmp / "snd");
-    for (int i = 0; i < 200; ++i)
-        fx::writeFile(tmp / "snd" / ("s" + std::to_string(i) + ".cau"),
-                      fx::cauFile(fx::pcmHeader(), fx::pattern(1 << 20, static_cast<uint8_t>(i))));
-    const Bytes old = fx::pattern(999);
-    fx::writeFile(tmp / "snd" / "x.tpa", old);
-    int stoppedMidway = 0;
-    struct Stop {
-        int sig, delayMs;
-    };
-    // Caught signals first: what SIGKILL leaves would count against them.
-    for (Stop stop : {Stop{SIGTERM, 15},
-                      {SIGTERM, 40},
-                      {SIGINT, 40},
-                      {SIGHUP, 40},
-                      {SIGKILL, 5},
-                      {SIGKILL, 15},
-                      {SIGKILL, 40}}) {
-        const int delayMs = stop.delayMs;
-        pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            std::filesystem::current_path(tmp.path);
-            int devnull = open("/dev/null", O_WRONLY);
-            dup2(devnull, 1);
-            dup2(devnull, 2);
-            execl(PACKWRIGHT_BIN, "packwright", "pack", "snd", "x.tpa",
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-        kill(pid, stop.sig);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        const bool caught = stop.sig != SIGKILL;
-        // Caught once the program runs, with the usual 128 + signal code.
-        if (caught && WIFEXITED(status)) {
-            EXPECT_EQ(WEXITSTATUS(status), 128 + stop.sig);
-        }
-        Bytes now = fx::readFile(tmp / "snd" / "x.tpa");
-        // The old archive, or (killed after the rename) the whole new one.
-        if (now == old) {
-            ++stoppedMidway;
-        } else {
-            EXPECT_EQ(fx::u32At(now, 4), 201u) << delayMs << " ms";
-            EXPECT_EQ(fx::u32At(now, 16), now.size()) << delayMs << " ms";
-        }
-        for (const auto& e : std::filesystem::directory_iterator(tmp / "snd")) {
-            std::string name = e.path().filename().string();
-            if (name[0] == '.') {
-                EXPECT_FALSE(matchesAPattern(name)) << name;
-                // A signal it can catch leaves no temporary file at all.
-                EXPECT_FALSE(caught) << name << " left after signal " << stop.sig;
-            }
-        }
-        if (caught) {
-            EXPECT_TRUE(std::filesystem::exists(tmp / "snd" / "x.tpa"));
-        }
-        fx::writeFile(tmp / "snd" / "x.tpa", old);
+// What a stopped pack leaves under the archive's and the listing's names.
+enum class Left { Old, NewArchive, New };
+
+// The signals as a shell started with `trap '' INT TERM`, or nohup, hands
+// them on: ignored, through every exec. The runs must not inherit that.
+class HostileParentSignals {
+public:
+    HostileParentSignals() {
+        struct sigaction ignore = {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        for (size_t i = 0; i < std::size(kIgnored); ++i) sigaction(kIgnored[i], &ignore, &was_[i]);
     }
-    EXPECT_GT(stoppedMidway, 0);
-    // A later run ignores whatever temporary files the killed ones left.
-    RunResult r = packwright(tmp, "pack snd x.tpa");
-    EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.out.find("200 sounds"), std::string::npos) << r.out;
+    ~HostileParentSignals() {
+        for (size_t i = 0; i < std::size(kIgnored); ++i) sigaction(kIgnored[i], &was_[i], nullptr);
+    }
+    HostileParentSignals(const HostileParentSignals&) = delete;
+    HostileParentSignals& operator=(const HostileParentSignals&) = delete;
+
+private:
+    static constexpr int kIgnored[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+    struct sigaction was_[std::size(kIgnored)] = {};
+};
+
+void writePackInputs(const fx::TempDir& tmp) {
+    std::filesystem::create_directory(tmp / "snd");
+    uint8_t seed = 1;
+    for (const char* n : {"a.cau", "b.cau", "c.cau"})
+        fx::writeFile(tmp / "snd" / n, fx::cauFile(fx::pcmHeader(), fx::pattern(3000, seed++)));
+    fx::writeFile(tmp / "snd" / "x.tpa", fx::pattern(999));
+    fx::writeText(tmp / "snd" / "x_SampleIDs.txt", "INGAME SAMPLE: old\r\n");
+}
+
+// Hidden files named as temporaries: removed from `files`, and counted.
+int takeTemporaries(std::map<std::string, Bytes>& files) {
+    int n = 0;
+    for (auto it = files.begin(); it != files.end();) {
+        const std::string name = pw::fileNameOf(it->first);
+        if (name[0] == '.' && pw::endsWithNoCase(name, ".tmp")) {
+            it = files.erase(it);
+            ++n;
+        } else {
+            ++it;
+        }
+    }
+    return n;
+}
+
+// pack stopped at a chosen call by a signal it catches or by SIGKILL. Before
+// the archive's rename both old files stay; once the renames begin, a caught
+// signal waits until the listing is replaced as well, so the archive never
+// stands beside a listing of other sounds. Only SIGKILL can cut the pair
+// apart, or leave temporary files, and a later run still succeeds.
+TEST(Faults, KilledPackLeavesThePreviousArchive) {
+    fx::TempDir ref;
+    writePackInputs(ref);
+    ASSERT_EQ(packwright(ref, "pack snd x.tpa").code, 0);
+    const Bytes newArchive = fx::readFile(ref / "snd" / "x.tpa");
+    const Bytes newListing = fx::readFile(ref / "snd" / "x_SampleIDs.txt");
+
+    struct Case {
+        int sig;
+        const char* killAt;  // see kill_at.cpp
+        Left left;
+    };
+    const Case cases[] = {
+        {SIGTERM, "copy:2", Left::Old},
+        {SIGINT, "copy:2", Left::Old},
+        {SIGHUP, "copy:2", Left::Old},
+        {SIGKILL, "copy:2", Left::Old},
+        {SIGKILL, "rename:1", Left::Old},
+        {SIGTERM, "rename:1", Left::New},
+        // Between the archive's rename and the listing's.
+        {SIGTERM, "renamed:1", Left::New},
+        {SIGINT, "renamed:1", Left::New},
+        {SIGHUP, "renamed:1", Left::New},
+        {SIGKILL, "renamed:1", Left::NewArchive},
+        {SIGTERM, "renamed:2", Left::New},
+    };
+    const HostileParentSignals hostile;
+    for (const Case& c : cases) {
+        fx::TempDir tmp;
+        writePackInputs(tmp);
+        const auto before = snapshot(tmp.path);
+        const std::string what =
+            std::string("killed at ") + c.killAt + " by signal " + std::to_string(c.sig);
+        // Not under `timeout`, which sets the signals up afresh for its child
+        // and so would hide what the run inherits from this process.
+        RunResult r = shell(tmp, std::string("PW_KILL_AT=") + c.killAt +
+                                     " PW_KILL_SIGNAL=" + std::to_string(c.sig) +
+                                     " LD_PRELOAD=" KILL_AT_LIB
+                                     " ASAN_OPTIONS=verify_asan_link_order=0 " PACKWRIGHT_BIN
+                                     " pack snd x.tpa");
+        // A caught signal ends the run with the usual 128 + signal code.
+        EXPECT_EQ(r.code, 128 + c.sig) << what << ": " << r.err;
+        auto after = snapshot(tmp.path);
+        const int temporaries = takeTemporaries(after);
+        if (c.sig != SIGKILL) {
+            EXPECT_EQ(temporaries, 0) << what;
+        } else {
+            EXPECT_GT(temporaries, 0) << what << ": it was not stopped halfway";
+        }
+        auto expected = before;
+        if (c.left != Left::Old) expected["snd/x.tpa"] = newArchive;
+        if (c.left == Left::New) expected["snd/x_SampleIDs.txt"] = newListing;
+        EXPECT_EQ(after, expected) << what;
+
+        // Whatever the stopped run left does not stand in the way of the next.
+        r = packwright(tmp, "pack snd x.tpa");
+        EXPECT_EQ(r.code, 0) << what << ": " << r.err;
+        EXPECT_EQ(fx::readFile(tmp / "snd" / "x.tpa"), newArchive) << what;
+        EXPECT_EQ(fx::readFile(tmp / "snd" / "x_SampleIDs.txt"), newListing) << what;
+    }
 }
 
 // Every command that writes an archive, stopped dead at a chosen call: before
@@ -166,17 +203,7 @@ TEST(Faults, KilledEditsLeaveTheOldArchive) {
         auto after = snapshot(tmp.path);
         // Whatever else is left is a temporary file, hidden and named so; at
         // least one shows the run was stopped in the middle of its writing.
-        int temporaries = 0;
-        for (auto it = after.begin(); it != after.end();) {
-            const std::string name = pw::fileNameOf(it->first);
-            if (!before.count(it->first) && name[0] == '.' && pw::endsWithNoCase(name, ".tmp")) {
-                it = after.erase(it);
-                ++temporaries;
-            } else {
-                ++it;
-            }
-        }
-        EXPECT_GT(temporaries, 0) << what;
+        EXPECT_GT(takeTemporaries(after), 0) << what;
         if (c.archiveOld) {
             EXPECT_EQ(after, before) << what;
         } else {

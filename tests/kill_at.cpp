@@ -1,8 +1,13 @@
-// Preloaded into packwright by the kill tests: the process stops dead with
-// SIGKILL at the point PW_KILL_AT names, as a crash or a power cut would stop
-// it, with nothing cleaned up.
-//   copy:N    in the Nth in-kernel copy, after half of its bytes are written
-//   rename:N  at the Nth rename, before it happens
+// Preloaded into packwright by the kill tests: the process is stopped at the
+// call PW_KILL_AT names, never after a delay, so the outcome cannot depend on
+// the machine's load.
+//   copy:N     in the Nth in-kernel copy, after half of its bytes are written
+//   rename:N   at the Nth rename, before it happens
+//   renamed:N  just after the Nth rename has happened
+// The signal is PW_KILL_SIGNAL's number, SIGKILL by default: a crash or a
+// power cut, with nothing cleaned up. A signal the program catches tests its
+// interrupt handling at the same point; should the handler return (the
+// program holds the interrupt for later), the call goes on as it would have.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -12,24 +17,44 @@
 #include <cstring>
 
 namespace {
-// How many calls of `what` may pass before the one that kills; -1 when
-// PW_KILL_AT names another call.
-long allowed(const char* what) {
-    const char* at = std::getenv("PW_KILL_AT");
-    const size_t n = std::strlen(what);
-    if (!at || std::strncmp(at, what, n) != 0 || at[n] != ':') return -1;
-    return std::atol(at + n + 1) - 1;
+enum class Call { Copy, Rename, Renamed };
+
+struct Target {
+    Call call = Call::Copy;
+    long nth = -1;  // -1 when PW_KILL_AT is unset or names no call here
+};
+
+Target target() {
+    static const Target t = [] {
+        Target r;
+        const char* at = std::getenv("PW_KILL_AT");
+        if (!at) return r;
+        static const struct {
+            const char* prefix;
+            Call call;
+        } kCalls[] = {
+            {"copy:", Call::Copy}, {"rename:", Call::Rename}, {"renamed:", Call::Renamed}};
+        for (const auto& c : kCalls)
+            if (std::strncmp(at, c.prefix, std::strlen(c.prefix)) == 0) {
+                r.call = c.call;
+                r.nth = std::atol(at + std::strlen(c.prefix));
+            }
+        return r;
+    }();
+    return t;
 }
 
-bool due(const char* what, long& calls) {
-    static const long copies = allowed("copy"), renames = allowed("rename");
-    const long limit = std::strcmp(what, "copy") == 0 ? copies : renames;
-    return limit >= 0 && calls++ == limit;
+// True once: at the Nth call that `calls` counts, when PW_KILL_AT names `call`.
+bool due(Call call, long& calls) {
+    const Target t = target();
+    return t.nth > 0 && t.call == call && ++calls == t.nth;
 }
 
-void die() {
-    std::raise(SIGKILL);
-    _exit(137);
+void stop() {
+    const char* sig = std::getenv("PW_KILL_SIGNAL");
+    const int n = sig ? std::atoi(sig) : SIGKILL;
+    std::raise(n);
+    if (n == SIGKILL) _exit(128 + SIGKILL);
 }
 }  // namespace
 
@@ -38,9 +63,11 @@ extern "C" ssize_t copy_file_range(int in, loff_t* inOff, int out, loff_t* outOf
     using Fn = ssize_t (*)(int, loff_t*, int, loff_t*, size_t, unsigned);
     static auto real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "copy_file_range"));
     static long calls = 0;
-    if (due("copy", calls)) {
-        if (n > 1) real(in, inOff, out, outOff, n / 2, flags);
-        die();
+    if (due(Call::Copy, calls)) {
+        // A short copy is allowed: if the run goes on, the caller copies the rest.
+        const ssize_t done = real(in, inOff, out, outOff, n > 1 ? n / 2 : n, flags);
+        stop();
+        return done;
     }
     return real(in, inOff, out, outOff, n, flags);
 }
@@ -48,7 +75,11 @@ extern "C" ssize_t copy_file_range(int in, loff_t* inOff, int out, loff_t* outOf
 extern "C" int rename(const char* from, const char* to) {
     using Fn = int (*)(const char*, const char*);
     static auto real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "rename"));
-    static long calls = 0;
-    if (due("rename", calls)) die();
-    return real(from, to);
+    static long before = 0, after = 0;
+    const bool stopBefore = due(Call::Rename, before);
+    const bool stopAfter = due(Call::Renamed, after);
+    if (stopBefore) stop();
+    const int r = real(from, to);
+    if (stopAfter) stop();
+    return r;
 }

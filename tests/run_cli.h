@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
@@ -23,13 +26,40 @@ inline std::string quote(const std::string& s) {
     return q + "'";
 }
 
+// Runs `line` through /bin/sh, as std::system does, and returns its wait
+// status; but the child starts with every signal at its default and none
+// blocked. A shell that ignores signals (`trap '' INT TERM`, nohup) passes
+// that on through exec, and the program keeps an ignored signal ignored, so
+// without this the interrupt tests would depend on how they were started.
+inline int runWithDefaultSignals(const std::string& line) {
+    const char* argv[] = {"sh", "-c", line.c_str(), nullptr};
+    const pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        struct sigaction dfl = {};
+        dfl.sa_handler = SIG_DFL;
+        sigemptyset(&dfl.sa_mask);
+        // SIGKILL and SIGSTOP, and the ones the C library keeps, just fail.
+        for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, &dfl, nullptr);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        execv("/bin/sh", const_cast<char* const*>(argv));
+        _exit(127);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return -1;
+    return status;
+}
+
 // Runs a shell command line in `tmp`. Its output is caught beside the folder,
 // not in it, so tests can compare the folder's contents before and after.
 inline RunResult shell(const TempDir& tmp, const std::string& line) {
     const std::string out = tmp.path.string() + ".out", err = tmp.path.string() + ".err";
     std::string cmd = "cd " + quote(tmp.path.string()) + " && " + line + " >" + quote(out) + " 2>" +
                       quote(err) + " </dev/null";
-    int status = std::system(("bash -c " + quote(cmd)).c_str());
+    const int status = runWithDefaultSignals("bash -c " + quote(cmd));
     RunResult r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readText(out), readText(err)};
     std::filesystem::remove(out);
     std::filesystem::remove(err);
