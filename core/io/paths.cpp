@@ -35,18 +35,9 @@ std::string withTrailingSeparator(std::string_view dir) {
     return d;
 }
 
-std::string foldedName(std::string_view name) {
-    std::string out(name);
-    for (char& c : out) c = asciiLower(c);
-    return out;
-}
-
 bool endsWithNoCase(std::string_view s, std::string_view suffix) {
     if (s.size() < suffix.size()) return false;
-    std::string_view tail = s.substr(s.size() - suffix.size());
-    for (size_t i = 0; i < suffix.size(); ++i)
-        if (asciiLower(tail[i]) != asciiLower(suffix[i])) return false;
-    return true;
+    return equalsNoCase(s.substr(s.size() - suffix.size()), suffix);
 }
 
 std::string cauPathForWav(std::string_view wavPath) {

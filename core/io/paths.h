@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "text.h"
+
 namespace pw {
 
 inline bool isSeparator(char c) { return c == '/' || c == '\\'; }
@@ -25,10 +27,6 @@ std::string fileNameOf(std::string_view path);
 // `dir` with a separator appended when it has none at its end ("" stays ""):
 // the one it already uses, else the system's.
 std::string withTrailingSeparator(std::string_view dir);
-
-// `name` with A-Z lower-cased: two names with one key are one file on a disk
-// that ignores case, the careful assumption for outputs.
-std::string foldedName(std::string_view name);
 
 // ASCII-only, case-insensitive suffix test, as the platform's wildcard does.
 bool endsWithNoCase(std::string_view s, std::string_view suffix);

@@ -5,11 +5,27 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace pw {
 
 constexpr char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 constexpr char asciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+// `s` with A-Z lower-cased, as names are compared.
+inline std::string foldedName(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = asciiLower(c);
+    return out;
+}
+
+// Equal but for the case of A-Z.
+constexpr bool equalsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (asciiLower(a[i]) != asciiLower(b[i])) return false;
+    return true;
+}
 
 // A count or size in a message.
 inline std::string num(uint64_t v) { return std::to_string(v); }

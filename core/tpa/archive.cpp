@@ -283,10 +283,7 @@ Status addSound(Archive& a, const AddRequest& r, EditNotes& notes) {
             s.error.replace(0, r.path.size(), r.label);
         return s;
     }
-    ArchiveSound sound;
-    sound.origin = SoundOrigin::File;
-    sound.size = static_cast<uint32_t>(head.size);
-    sound.path = r.path;
+    ArchiveSound sound = ArchiveSound::ofFile(r.path, head.size);
     sound.label = r.label;
 
     const SampleId id = sampleIdOfName(r.name);

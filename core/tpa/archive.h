@@ -32,6 +32,11 @@ struct ArchiveSound {
     uint32_t size = 0;
     std::string path;   // File
     std::string label;  // File: how messages name it
+
+    // A CAU file of `size` bytes, named in messages by its path.
+    static ArchiveSound ofFile(const std::string& path, uint64_t size) {
+        return {SoundOrigin::File, 0, static_cast<uint32_t>(size), path, path};
+    }
 };
 
 struct Identifier {

@@ -287,7 +287,7 @@ public:
     Status fileOf(const Line& l, std::string& out) {
         const std::string v(l.value);
         std::string why = unsafeNameReason(v);
-        if (why.empty() && (v.size() <= 4 || foldedLower(v.substr(v.size() - 4)) != ".cau"))
+        if (why.empty() && (v.size() <= 4 || foldedName(v.substr(v.size() - 4)) != ".cau"))
             why = "it does not end in .cau";
         if (!why.empty())
             return fail(l.no, "file \"" + shown(v) + "\": " + why +
@@ -500,11 +500,6 @@ public:
     }
 
 private:
-    static std::string foldedLower(std::string s) {
-        for (char& ch : s) ch = asciiLower(ch);
-        return s;
-    }
-
     const std::string& file_;
     Manifest& out_;
     size_t placeholderLine_ = 0;
@@ -609,12 +604,7 @@ Status manifestArchive(const Manifest& m, const std::string& cauDir,
             if (size > kMaxArchiveLength)
                 return Status::failure(at + path + ": " + num(size) +
                                        " bytes, more than an archive can hold");
-            ArchiveSound s;
-            s.origin = SoundOrigin::File;
-            s.size = static_cast<uint32_t>(size);
-            s.path = path;
-            s.label = path;
-            out.sounds.push_back(std::move(s));
+            out.sounds.push_back(ArchiveSound::ofFile(path, size));
         }
         i.sound = it->second;
         i.headerFromSound = true;

@@ -70,12 +70,6 @@ CauHeaderBytes placeholderHeader(const std::string& placeholderPath) {
     return h;
 }
 
-bool foldedEqual(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return asciiUpper(x) == asciiUpper(y);
-           });
-}
-
 // Why a CAU file could not be sized; only on this failure path is it
 // looked at twice.
 std::string sizeFailure(const std::string& path, const std::error_code& ec) {
@@ -141,11 +135,6 @@ Status packedArchive(const std::string& cauDir, const std::vector<std::string>& 
         if (size > kMaxArchiveLength)
             return Status::failure(path + ": " + num(size) +
                                    " bytes, more than an archive can hold");
-        ArchiveSound s;
-        s.origin = SoundOrigin::File;
-        s.size = static_cast<uint32_t>(size);
-        s.path = path;
-        s.label = path;
         Identifier i;
         const std::string sampleName = fileName.substr(0, fileName.size() - 4);
         i.id = idNames ? sampleIdOfName(sampleName) : computeSampleId(sampleName);
@@ -153,7 +142,7 @@ Status packedArchive(const std::string& cauDir, const std::vector<std::string>& 
         i.attenuation = i.volume = kZeroBits;
         i.headerFromSound = true;
         i.name = sampleName;
-        out.sounds.push_back(std::move(s));
+        out.sounds.push_back(ArchiveSound::ofFile(path, size));
         out.ids.push_back(std::move(i));
     }
     return Status::success();
@@ -197,7 +186,7 @@ BuildResult writePackedArchive(const Archive& a, const std::string& cauDir,
     // Writing over an input would put the archive where a sound was, and the
     // next pack would take the archive for a sound.
     for (const std::string& name : names)
-        if (foldedEqual(cauDir + name, target.archivePath))
+        if (equalsNoCase(cauDir + name, target.archivePath))
             return failed(target.archivePath + " is one of the CAU files being packed (" + cauDir +
                           name + "); choose another archive name");
 

@@ -334,10 +334,7 @@ uint64_t layoutNotes(const Archive& a, ProblemLog& log) {
 bool isEffectsArchive(std::string_view fileName) {
     if (const size_t slash = fileName.find_last_of("/\\"); slash != std::string_view::npos)
         fileName.remove_prefix(slash + 1);
-    constexpr std::string_view kEffects = "effects.tpa";
-    return fileName.size() == kEffects.size() &&
-           std::equal(fileName.begin(), fileName.end(), kEffects.begin(),
-                      [](char x, char y) { return asciiLower(x) == y; });
+    return equalsNoCase(fileName, "Effects.tpa");
 }
 
 Problems verifyArchive(ByteSource& src, std::string_view archiveFileName,
