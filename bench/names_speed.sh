@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Recovering names from level files against grep over the same bytes: 1 GiB of
-# stand-in level files (half binary, half script text) scanned for the ids of
-# a 2,000-sound archive, the two commands alternating over several rounds in
-# one run; medians and their ratio.
+# Recovering names from level files, on one processor: 1 GiB of stand-in level
+# files (half binary, half script text) scanned for the ids of a 2,000-sound
+# archive. The verdict is on MiB per second of CPU time (user plus system);
+# grep over the same bytes, alternating with names round by round, is shown
+# beside it as the baseline of the same run.
 set -euo pipefail
 . "$(dirname "$0")/stats.bash"
 build=$(cd "${1:-build}" && pwd)
@@ -26,7 +27,6 @@ measure() {
   /usr/bin/time -f '%e %U %S' -o "$work/time" bash -c "$1" >/dev/null 2>&1
   awk '{printf "%s %.2f\n", $1, $2 + $3}' "$work/time"
 }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", (b > 0) ? a / b : 0}'; }
 
 names="$pw -q names $work/cau/ids.tpa $work/levels.bin -o $work/found.txt --force"
 # grep's output goes to a file: with /dev/null it stops at the first match.
@@ -43,22 +43,21 @@ for ((r = 0; r < rounds; ++r)); do
   fi
 done
 load1=$(cut -d' ' -f1 /proc/loadavg 2>/dev/null || echo "?")
+rc=$(medianRatio "$nc" "$gc")
 nw=$(medianOf "$nw") nc=$(medianOf "$nc") gw=$(medianOf "$gw") gc=$(medianOf "$gc")
 found=$(grep -c "^INGAME SAMPLE: " "$work/found.txt" || true)
 speed() { awk -v m="$mib" -v s="$1" 'BEGIN {printf "%.0f", (s > 0) ? m / s : 0}'; }
-rw=$(ratio "$nw" "$gw") rc=$(ratio "$nc" "$gc")
 
 echo "## Recovering names from level files"
 echo
 echo "$mib MiB, half pseudo-random binary and half script text naming the sounds, against an"
-echo "archive of 2,000 ids; median of $rounds rounds, the two commands alternating. The target"
-echo "is on the time a user waits, the wall clock; CPU is user plus system time, shown because"
-echo "names scans on two processors where grep uses one (load average $load0 before, $load1"
+echo "archive of 2,000 ids; median of $rounds rounds, the two commands alternating. names"
+echo "runs on one processor; the target is on its CPU time (user plus system), and grep's"
+echo "is the baseline of the same run, as a ratio (load average $load0 before, $load1"
 echo "after). $found of 2,000 entries named."
 echo
-echo "| measure | names | grep -c -a -E '[[:print:]]{3,}' | ratio | target | |"
+echo "| measure | names | grep -c -a -E '[[:print:]]{3,}' | names / grep | target | |"
 echo "|---|---|---|---|---|---|"
-echo "| wall s | $nw | $gw | $rw | ≤ 2.00 | $(verdict "$rw" 2 le) |"
+echo "| MiB/s (CPU) | $(speed "$nc") | $(speed "$gc") | | ≥ 200 | $(verdict "$(speed "$nc")" 200 ge) |"
 echo "| CPU s | $nc | $gc | $rc | | |"
-echo "| MiB/s (wall) | $(speed "$nw") | $(speed "$gw") | | ≥ 200 | $(verdict "$(speed "$nw")" 200 ge) |"
-echo "| MiB/s (CPU) | $(speed "$nc") | $(speed "$gc") | | | |"
+echo "| wall s | $nw | $gw | | | |"

@@ -1,10 +1,13 @@
 #include "cmd_add.h"
 
+#include <CLI/CLI.hpp>
+
 #include "archive_edit.h"
 #include "cmd_wav2cau.h"
 #include "convert.h"
 #include "file_io.h"
 #include "not_converted.h"
+#include "option_groups.h"
 #include "paths.h"
 #include "platform.h"
 #include "sample_names.h"
@@ -20,6 +23,30 @@ struct Scratch {
     }
 };
 }  // namespace
+
+void setupAdd(CLI::App& cmd, AddOptions& opt) {
+    cmd.footer(
+        std::string(
+            "Each FILE is a CAU file (NAME.cau) or a WAV file (NAME.wav), converted as\n"
+            "wav2cau converts it (see wav2cau --help); NAME is its sample name, or 0x and\n"
+            "eight hex digits for that id. An id already there is replaced only with\n"
+            "--replace, and only that id: others that shared its sound keep it, and it keeps\n"
+            "its floats unless new ones are given. A new id gets --attenuation and --volume,\n"
+            "or 1.0 and 0. The placeholder (\"missing\") is never replaced. The listing\n"
+            "beside the archive is updated too.\n") +
+        kVocalHelp +
+        "\n"
+        "  packwright add sounds.tpa door.cau wind.wav\n"
+        "  packwright add sounds.tpa --replace 0x43B9FE3C.cau\n"
+        "  packwright add Effects.tpa --mono --attenuation 0.5 --volume -3 raptor.wav");
+    cmd.add_option("ARCHIVE", opt.archive, "TPA archive")->required();
+    cmd.add_option("FILE", opt.files, "CAU or WAV files")->required();
+    cmd.add_flag("--replace", opt.replace, "Replace sounds whose id is already there");
+    addVocalOptions(cmd, opt.vocal);
+    addCaptionOptions(cmd, opt.captions);
+    cmd.add_flag("--adpcm", opt.adpcm, "Store WAV sounds as IMA ADPCM, a quarter of the size");
+    addReadyFlags(cmd, opt.exact, opt.mono);
+}
 
 int runAdd(const AddOptions& opt, const Console& console) {
     std::string caption;

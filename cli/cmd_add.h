@@ -1,5 +1,5 @@
-// The add subcommand: its options, filled in by setupAdd in commands.cpp, and
-// the run function that does the work.
+// The add subcommand: its options, the setup that declares them and its help
+// on the subcommand, and the run function that does the work.
 #pragma once
 
 #include <string>
@@ -8,6 +8,10 @@
 #include "archive_edit.h"
 #include "cmd_wav2cau.h"
 #include "console.h"
+
+namespace CLI {
+class App;
+}
 
 namespace pwcli {
 
@@ -23,6 +27,7 @@ struct AddOptions {
     bool exact = false;
     bool mono = false;
 };
+void setupAdd(CLI::App& cmd, AddOptions& opt);
 int runAdd(const AddOptions& opt, const Console& console);
 
 }  // namespace pwcli

@@ -1,11 +1,28 @@
 #include "cmd_adpcm.h"
 
+#include <CLI/CLI.hpp>
 #include <functional>
 
 #include "adpcm_convert.h"
+#include "option_groups.h"
 #include "std_files.h"
 
 namespace pwcli {
+
+void setupAdpcm(CLI::App& cmd, AdpcmOptions& opt) {
+    cmd.footer(
+        "Writes IMA ADPCM (format tag 0x11) in the only block sizes the game takes, 1028\n"
+        "bytes mono or 2056 stereo, which common encoders do not write: a quarter of the\n"
+        "PCM size, in a WAV file that wav2cau and any WAV reader take as it is. The\n"
+        "input is made game-ready first as wav2cau does (--exact: 8- or 16-bit PCM\n"
+        "only). OUT may be the input itself.\n\n"
+        "  packwright adpcm door.wav -o door-ima.wav && packwright wav2cau door-ima.wav");
+    cmd.add_option("WAV", opt.wav, "WAV file to encode")->required();
+    addReadyFlags(cmd, opt.exact, opt.mono);
+    cmd.add_option("-o,--output", opt.out, "Write the IMA ADPCM WAV file here (- writes stdout)")
+        ->type_name("OUT")
+        ->required();
+}
 
 int runAdpcm(const AdpcmOptions& opt, const Console& console) {
     pw::AdpcmWavResult r;

@@ -1,10 +1,14 @@
-// The adpcm subcommand: its options, filled in by setupAdpcm in commands.cpp,
-// and the run function that does the work.
+// The adpcm subcommand: its options, the setup that declares them and its help
+// on the subcommand, and the run function that does the work.
 #pragma once
 
 #include <string>
 
 #include "console.h"
+
+namespace CLI {
+class App;
+}
 
 namespace pwcli {
 
@@ -14,6 +18,7 @@ struct AdpcmOptions {
     bool exact = false;
     bool mono = false;
 };
+void setupAdpcm(CLI::App& cmd, AdpcmOptions& opt);
 int runAdpcm(const AdpcmOptions& opt, const Console& console);
 
 }  // namespace pwcli

@@ -1,9 +1,22 @@
 #include "cmd_alias.h"
 
+#include <CLI/CLI.hpp>
+
 #include "archive_edit.h"
 #include "sample_names.h"
 
 namespace pwcli {
+
+void setupAlias(CLI::App& cmd, AliasOptions& opt) {
+    cmd.footer(
+        "Each NEW (a sample name, or eight hex digits for that id) becomes an id that\n"
+        "plays the sound of EXISTING, with its attenuation and master volume; the sound\n"
+        "is stored once. An id already there is refused, since the game keeps only one.\n\n"
+        "  packwright alias Effects.tpa raptor_call raptor_call_far raptor_call_near");
+    cmd.add_option("ARCHIVE", opt.archive, "TPA archive")->required();
+    cmd.add_option("EXISTING", opt.existing, "Sample name or id of the sound to share")->required();
+    cmd.add_option("NEW", opt.names, "New sample names")->required();
+}
 
 int runAlias(const AliasOptions& opt, const Console& console) {
     ArchiveEdit e;

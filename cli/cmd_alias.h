@@ -1,11 +1,15 @@
-// The alias subcommand: its options, filled in by setupAlias in commands.cpp,
-// and the run function that does the work.
+// The alias subcommand: its options, the setup that declares them and its help
+// on the subcommand, and the run function that does the work.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "console.h"
+
+namespace CLI {
+class App;
+}
 
 namespace pwcli {
 
@@ -14,6 +18,7 @@ struct AliasOptions {
     std::string existing;            // name or id of the sound to share
     std::vector<std::string> names;  // new sample names, or ids
 };
+void setupAlias(CLI::App& cmd, AliasOptions& opt);
 int runAlias(const AliasOptions& opt, const Console& console);
 
 }  // namespace pwcli

@@ -1,5 +1,6 @@
 #include "cmd_cau2wav.h"
 
+#include <CLI/CLI.hpp>
 #include <filesystem>
 
 #include "paths.h"
@@ -16,6 +17,20 @@ std::string wavPathForCau(const std::string& cau) {
     return cau + ".wav";
 }
 }  // namespace
+
+void setupCau2Wav(CLI::App& cmd, Cau2WavOptions& opt) {
+    cmd.footer(
+        "door.cau becomes door.wav beside it, where an existing file is kept unless\n"
+        "--force; a file named with -o is replaced. The sample data are copied unchanged\n"
+        "(IMA ADPCM as format 0x11), so wav2cau of the result gives back the same CAU\n"
+        "data; captions are not carried over.\n\n"
+        "  packwright cau2wav door.cau\n"
+        "  packwright cau2wav door.cau -o /tmp/listen.wav");
+    cmd.add_option("CAU", opt.cau, "CAU sound")->required();
+    cmd.add_option("-o,--output", opt.out, "Write the WAV file here (- writes stdout)")
+        ->type_name("OUT");
+    cmd.add_flag("--force", opt.force, "Replace an existing WAV beside the CAU file");
+}
 
 int runCau2Wav(const Cau2WavOptions& opt, const Console& console) {
     const std::string target = opt.out.empty() ? wavPathForCau(opt.cau) : opt.out;

@@ -1,10 +1,14 @@
-// The cau2wav subcommand: its options, filled in by setupCau2Wav in commands.cpp,
-// and the run function that does the work.
+// The cau2wav subcommand: its options, the setup that declares them and its help
+// on the subcommand, and the run function that does the work.
 #pragma once
 
 #include <string>
 
 #include "console.h"
+
+namespace CLI {
+class App;
+}
 
 namespace pwcli {
 
@@ -13,6 +17,7 @@ struct Cau2WavOptions {
     std::string out;
     bool force = false;
 };
+void setupCau2Wav(CLI::App& cmd, Cau2WavOptions& opt);
 int runCau2Wav(const Cau2WavOptions& opt, const Console& console);
 
 }  // namespace pwcli

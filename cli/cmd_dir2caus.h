@@ -1,10 +1,14 @@
-// The dir2caus subcommand: its options, filled in by setupDir2Caus in commands.cpp,
-// and the run function that does the work.
+// The dir2caus subcommand: its options, the setup that declares them and its help
+// on the subcommand, and the run function that does the work.
 #pragma once
 
 #include <string>
 
 #include "console.h"
+
+namespace CLI {
+class App;
+}
 
 namespace pwcli {
 
@@ -14,6 +18,7 @@ struct Dir2CausOptions {
     bool exact = false;  // refuse files the game cannot play as they stand
     bool mono = false;
 };
+void setupDir2Caus(CLI::App& cmd, Dir2CausOptions& opt);
 int runDir2Caus(const Dir2CausOptions& opt, const Console& console);
 
 }  // namespace pwcli

@@ -1,5 +1,6 @@
 #include "cmd_extract.h"
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -147,6 +148,30 @@ bool selectJobs(const ExtractOptions& opt, NamedArchive& archive, const Console&
     return allFound;
 }
 }  // namespace
+
+void setupExtract(CLI::App& cmd, ExtractOptions& opt) {
+    cmd.footer(
+        "Each entry becomes NAME.cau in DIR (default: the current folder), named as list\n"
+        "names it, or 0x and its sample id (0x43B9FE3C.cau) when its name is unknown,\n"
+        "which pack and add turn back into that id. A name unsafe as a file name (a path,\n"
+        "\"..\", one Windows cannot hold, a second that differs only in case) is written\n"
+        "under its id with a warning. The built-in placeholder is left out unless\n"
+        "--placeholder; existing files are kept unless --force. The whole archive comes\n"
+        "with manifest.txt, by which pack makes it again. Names or ids given write only\n"
+        "those; -o - writes the one asked for to standard output.\n\n"
+        "  packwright extract sounds.tpa -o unpacked/\n"
+        "  packwright extract sounds.tpa door 43B9FE3C -o unpacked/\n"
+        "  packwright extract sounds.tpa door --wav -o - | play -t wav -");
+    cmd.add_option("ARCHIVE", opt.archive, "TPA archive")->required();
+    cmd.add_option("ENTRY", opt.entries, "Entries to write, by name or id (default: all)");
+    cmd.add_option("-o,--output", opt.dir,
+                   "Folder to write into, made when missing; - for standard output")
+        ->type_name("DIR");
+    cmd.add_option("--names", opt.names, "Names to match to the entries' ids")->type_name("FILE");
+    cmd.add_flag("--force", opt.force, "Replace existing files");
+    cmd.add_flag("--placeholder", opt.placeholder, "Write entry 0 too, as missing.cau");
+    cmd.add_flag("--wav", opt.wav, "Write WAV files instead of CAU files");
+}
 
 int runExtract(const ExtractOptions& opt, const Console& console) {
     NamedArchive archive;

@@ -1,11 +1,15 @@
-// The extract subcommand: its options, filled in by setupExtract in commands.cpp,
-// and the run function that does the work.
+// The extract subcommand: its options, the setup that declares them and its help
+// on the subcommand, and the run function that does the work.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "console.h"
+
+namespace CLI {
+class App;
+}
 
 namespace pwcli {
 
@@ -18,6 +22,7 @@ struct ExtractOptions {
     bool placeholder = false;
     bool wav = false;
 };
+void setupExtract(CLI::App& cmd, ExtractOptions& opt);
 int runExtract(const ExtractOptions& opt, const Console& console);
 
 }  // namespace pwcli

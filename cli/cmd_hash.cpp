@@ -1,5 +1,6 @@
 #include "cmd_hash.h"
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 
 #include "archive.h"
@@ -13,6 +14,16 @@ bool holdsHighBytes(const std::string& name) {
     return std::any_of(name.begin(), name.end(), [](char c) { return (c & 0x80) != 0; });
 }
 }  // namespace
+
+void setupHash(CLI::App& cmd, HashOptions& opt) {
+    cmd.footer(
+        "The id by which the game finds a sound: the CRC-32 of the name with A-Z\n"
+        "lower-cased and '\\' taken as '/'. Give the sample name, the CAU file's name\n"
+        "less \".cau\". A name the game cannot hash (empty, over 1,023 bytes, or with\n"
+        "bytes of 0x80 or more) is warned about.\n\n"
+        "  packwright hash missing Door_Open 'Sounds\\Door'");
+    cmd.add_option("NAME", opt.names, "Sample names")->required();
+}
 
 int runHash(const HashOptions& opt, const Console& console) {
     for (const std::string& name : opt.names) {

@@ -1,5 +1,6 @@
 #include "cmd_info.h"
 
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <cstring>
 
@@ -206,6 +207,18 @@ int showWav(const std::string& path, bool json, const Console& console) {
     return converts ? kExitOk : kExitFailed;
 }
 }  // namespace
+
+void setupInfo(CLI::App& cmd, InfoOptions& opt) {
+    cmd.footer(
+        "For a CAU file: its header fields, its caption lines with when each is shown,\n"
+        "and its playing time. For a WAV file: whether wav2cau would copy it as it is,\n"
+        "make it game-ready (saying what changes) or refuse it (saying why); exit 1 for\n"
+        "a WAV that would not convert.\n\n"
+        "  packwright info door.cau\n"
+        "  packwright info door.wav --json");
+    cmd.add_option("FILE", opt.file, "CAU or WAV file")->required();
+    cmd.add_flag("--json", opt.json, "Print one JSON object");
+}
 
 int runInfo(const InfoOptions& opt, const Console& console) {
     pw::FileSource src;

@@ -1,10 +1,14 @@
-// The info subcommand: its options, filled in by setupInfo in commands.cpp,
-// and the run function that does the work.
+// The info subcommand: its options, the setup that declares them and its help
+// on the subcommand, and the run function that does the work.
 #pragma once
 
 #include <string>
 
 #include "console.h"
+
+namespace CLI {
+class App;
+}
 
 namespace pwcli {
 
@@ -12,6 +16,7 @@ struct InfoOptions {
     std::string file;
     bool json = false;
 };
+void setupInfo(CLI::App& cmd, InfoOptions& opt);
 int runInfo(const InfoOptions& opt, const Console& console);
 
 }  // namespace pwcli

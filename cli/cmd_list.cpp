@@ -1,5 +1,6 @@
 #include "cmd_list.h"
 
+#include <CLI/CLI.hpp>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -211,6 +212,26 @@ void printIdentifiers(const pw::Archive& a, const Console& console) {
     }
 }
 }  // namespace
+
+void setupList(CLI::App& cmd, ListOptions& opt) {
+    cmd.footer(
+        "The counts and the file's size, then a row per identifier: its sample id, its\n"
+        "sound's offset, size, codec, rate, channels, bits, duration (s) and caption\n"
+        "flag; atten (dB per metre) and volume (dB), which the game reads only from\n"
+        "Effects.tpa, for dinosaur vocals; shared, the other identifiers on that sound.\n"
+        "Names come from the listing beside the archive (sounds.tpa ->\n"
+        "sounds_SampleIDs.txt) or --names FILE; an identifier without one shows its id.\n"
+        "--collisions shows the collision records instead: the two materials (named from\n"
+        "sounds_Materials.txt beside the archive), flags, minimum delay, and each\n"
+        "sound's volume and pitch transfer.\n\n"
+        "  packwright list sounds/sounds.tpa\n"
+        "  packwright list Effects.tpa --collisions\n"
+        "  packwright list sounds.tpa --names names.txt --json");
+    cmd.add_option("ARCHIVE", opt.archive, "TPA archive")->required();
+    cmd.add_option("--names", opt.names, "Names to match to the entries' ids")->type_name("FILE");
+    cmd.add_flag("--json", opt.json, "Print one JSON object");
+    cmd.add_flag("--collisions", opt.collisions, "Show the collision records");
+}
 
 int runList(const ListOptions& opt, const Console& console) {
     NamedArchive named;

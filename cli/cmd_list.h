@@ -1,10 +1,14 @@
-// The list subcommand: its options, filled in by setupList in commands.cpp,
-// and the run function that does the work.
+// The list subcommand: its options, the setup that declares them and its help
+// on the subcommand, and the run function that does the work.
 #pragma once
 
 #include <string>
 
 #include "console.h"
+
+namespace CLI {
+class App;
+}
 
 namespace pwcli {
 
@@ -14,6 +18,7 @@ struct ListOptions {
     bool json = false;
     bool collisions = false;  // the collision records instead of the identifiers
 };
+void setupList(CLI::App& cmd, ListOptions& opt);
 int runList(const ListOptions& opt, const Console& console);
 
 }  // namespace pwcli

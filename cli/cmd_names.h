@@ -1,5 +1,5 @@
-// The names subcommand: its options, filled in by setupNames in commands.cpp,
-// and the run function that does the work.
+// The names subcommand: its options, the setup that declares them and its help
+// on the subcommand, and the run function that does the work.
 #pragma once
 
 #include <string>
@@ -7,6 +7,10 @@
 
 #include "console.h"
 #include "name_scan.h"
+
+namespace CLI {
+class App;
+}
 
 namespace pwcli {
 
@@ -17,6 +21,7 @@ struct NamesOptions {
     size_t minRun = pw::kDefaultMinRun;
     bool force = false;
 };
+void setupNames(CLI::App& cmd, NamesOptions& opt);
 int runNames(const NamesOptions& opt, const Console& console);
 
 }  // namespace pwcli

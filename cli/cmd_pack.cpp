@@ -1,5 +1,6 @@
 #include "cmd_pack.h"
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <filesystem>
 #include <set>
@@ -185,6 +186,29 @@ int packByManifest(const PackOptions& opt, const std::string& dir,
     return kExitOk;
 }
 }  // namespace
+
+void setupPack(CLI::App& cmd, PackOptions& opt) {
+    cmd.footer(
+        "Writes the archive NAME and its listing (NAME less \".tpa\" + \"_SampleIDs.txt\")\n"
+        "into DIR, or where -o says. Each CAU file's name less \".cau\" is its sample name;\n"
+        "0x and eight hex digits (0x43B9FE3C.cau, as extract names an unknown sound) is\n"
+        "that id. Files are taken in name order, letters compared without case, so a\n"
+        "folder packs to the same bytes everywhere. A folder with a manifest.txt (as\n"
+        "extract writes it) is packed by it. Nothing is written when a file is not a CAU\n"
+        "file or two files would share a sample id, since the game keeps only one.\n\n"
+        "  packwright pack sounds/ sounds.tpa         (sounds/sounds.tpa and its listing)\n"
+        "  packwright pack sounds/ -o /mods/mod.tpa   (and /mods/mod_SampleIDs.txt)");
+    cmd.add_option("DIR", opt.dir, "Folder of CAU files")->required();
+    cmd.add_option("NAME", opt.name, "Archive file name, written into DIR");
+    cmd.add_option("-o,--output", opt.out,
+                   "Write the archive here instead (a path, or a folder for NAME)")
+        ->type_name("PATH");
+    cmd.add_option("--placeholder", opt.placeholder,
+                   "CAU file whose first 36 bytes head the placeholder entry\n"
+                   "(default: missing.cau beside this program or, installed,\n"
+                   "in share/packwright under the install's prefix)")
+        ->type_name("FILE");
+}
 
 int runPack(const PackOptions& opt, const Console& console) {
     const std::string dir = pw::withTrailingSeparator(opt.dir);

@@ -1,10 +1,14 @@
-// The pack subcommand: its options, filled in by setupPack in commands.cpp,
-// and the run function that does the work.
+// The pack subcommand: its options, the setup that declares them and its help
+// on the subcommand, and the run function that does the work.
 #pragma once
 
 #include <string>
 
 #include "console.h"
+
+namespace CLI {
+class App;
+}
 
 namespace pwcli {
 
@@ -14,6 +18,7 @@ struct PackOptions {
     std::string out;
     std::string placeholder;
 };
+void setupPack(CLI::App& cmd, PackOptions& opt);
 int runPack(const PackOptions& opt, const Console& console);
 
 }  // namespace pwcli

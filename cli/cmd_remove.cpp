@@ -1,5 +1,7 @@
 #include "cmd_remove.h"
 
+#include <CLI/CLI.hpp>
+
 #include "archive_edit.h"
 #include "archive_names.h"
 #include "sample_names.h"
@@ -25,6 +27,20 @@ std::string recordsPlaying(const pw::Archive& a, pw::SampleId id,
     return out;
 }
 }  // namespace
+
+void setupRemove(CLI::App& cmd, RemoveOptions& opt) {
+    cmd.footer(
+        "Each ENTRY is a sample name (as the listing names it) or a sample id, eight hex\n"
+        "digits with or without 0x. Its sound goes too unless another id plays it; the\n"
+        "placeholder (\"missing\") stays. An id that a collision record of Effects.tpa\n"
+        "plays is refused, naming the record's materials, since the game would play\n"
+        "nothing there; --force removes it all the same. The listing is updated too.\n\n"
+        "  packwright remove sounds.tpa door 43B9FE3C\n"
+        "  packwright remove Effects.tpa --force wood_hit");
+    cmd.add_option("ARCHIVE", opt.archive, "TPA archive")->required();
+    cmd.add_option("ENTRY", opt.entries, "Sample names or ids")->required();
+    cmd.add_flag("--force", opt.force, "Also remove ids that collision records play");
+}
 
 int runRemove(const RemoveOptions& opt, const Console& console) {
     ArchiveEdit e;

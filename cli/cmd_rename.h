@@ -1,10 +1,14 @@
-// The rename subcommand: its options, filled in by setupRename in
-// commands.cpp, and the run function that does the work.
+// The rename subcommand: its options, the setup that declares them and its help
+// on the subcommand, and the run function that does the work.
 #pragma once
 
 #include <string>
 
 #include "console.h"
+
+namespace CLI {
+class App;
+}
 
 namespace pwcli {
 
@@ -13,6 +17,7 @@ struct RenameOptions {
     std::string from;  // name or id
     std::string to;    // new sample name, or an id
 };
+void setupRename(CLI::App& cmd, RenameOptions& opt);
 int runRename(const RenameOptions& opt, const Console& console);
 
 }  // namespace pwcli

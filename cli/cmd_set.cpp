@@ -1,8 +1,24 @@
 #include "cmd_set.h"
 
+#include <CLI/CLI.hpp>
+
+#include "option_groups.h"
 #include "sample_names.h"
 
 namespace pwcli {
+
+void setupSet(CLI::App& cmd, SetOptions& opt) {
+    cmd.footer(
+        std::string("Each ENTRY (a sample name or id) takes the values given, and only it: other\n"
+                    "ids on the same sound keep theirs. Give --attenuation, --volume or both.\n") +
+        kVocalHelp +
+        "\n"
+        "  packwright set Effects.tpa raptor_call --attenuation 0.5\n"
+        "  packwright set Effects.tpa raptor_call raptor_growl --volume -6");
+    cmd.add_option("ARCHIVE", opt.archive, "TPA archive")->required();
+    cmd.add_option("ENTRY", opt.entries, "Sample names or ids")->required();
+    addVocalOptions(cmd, opt.vocal);
+}
 
 int runSet(const SetOptions& opt, const Console& console) {
     if (!opt.vocal.any()) {

@@ -1,5 +1,6 @@
 #include "cmd_verify.h"
 
+#include <CLI/CLI.hpp>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <vector>
@@ -50,6 +51,20 @@ std::string counted(uint64_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 }  // namespace
+
+void setupVerify(CLI::App& cmd, VerifyOptions& opt) {
+    cmd.footer(
+        "Checks the archive as the game loads and plays it. A problem is what the game's\n"
+        "loader refuses, or what hangs, crashes or plays wrong; a note is what it takes\n"
+        "but may surprise. One line each on stderr, as \"ARCHIVE: code: what is wrong\"\n"
+        "or \"ARCHIVE: note: code: ...\", then a count on stdout. Exit 0 when there is no\n"
+        "problem, 1 otherwise.\n\n"
+        "  packwright verify sounds/sounds.tpa\n"
+        "  packwright -q verify sounds/sounds.tpa && echo ready\n"
+        "  packwright verify sounds/sounds.tpa --json");
+    cmd.add_option("ARCHIVE", opt.archive, "TPA archive")->required();
+    cmd.add_flag("--json", opt.json, "Print one JSON object: archive, ok, problems, notes");
+}
 
 int runVerify(const VerifyOptions& opt, const Console& console) {
     pw::FileSource src;

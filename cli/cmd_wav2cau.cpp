@@ -1,10 +1,12 @@
 #include "cmd_wav2cau.h"
 
+#include <CLI/CLI.hpp>
 #include <unordered_map>
 
 #include "caption_text.h"
 #include "file_io.h"
 #include "not_converted.h"
+#include "option_groups.h"
 #include "paths.h"
 #include "std_files.h"
 
@@ -79,6 +81,33 @@ int loadCaption(const CaptionOptions& opt, const std::string& command, const Con
         }
     }
     return kExitOk;
+}
+
+namespace {
+// The caption rules, said where captions are taken.
+constexpr const char* kCaptionHelp =
+    "A caption becomes one line per line break. The game shows only printable ASCII\n"
+    "(32 to 126), at most 255 characters a line: other text is refused with its line\n"
+    "and column, unless --ascii replaces it. Lines are shown 2.0 s for the first and\n"
+    "2.8 s for each next one, unless --caption-times or --caption-fit says otherwise.\n";
+}  // namespace
+
+void setupWav2Cau(CLI::App& cmd, Wav2CauOptions& opt) {
+    cmd.footer(
+        std::string("door.wav becomes door.cau beside it, replacing a CAU file of that name.\n") +
+        kCaptionHelp + kGameReadyHelp +
+        "With --adpcm the sound is stored as IMA ADPCM, a quarter of the size.\n\n"
+        "  packwright wav2cau door.wav\n"
+        "  packwright wav2cau door.wav --caption-file door.txt -o mod/door1.cau\n"
+        "  packwright wav2cau door.wav --caption $'Who?\\nMe.' --caption-times 1.5,3\n"
+        "  packwright wav2cau --mono --adpcm *.wav");
+    cmd.add_option("WAV", opt.wavs, "WAV files to convert")->required();
+    addCaptionOptions(cmd, opt.captions);
+    cmd.add_option("-o,--output", opt.out,
+                   "Write the CAU file here (one WAV only; - writes stdout)")
+        ->type_name("OUT");
+    cmd.add_flag("--adpcm", opt.adpcm, "Store the sound as IMA ADPCM, a quarter of the size");
+    addReadyFlags(cmd, opt.exact, opt.mono);
 }
 
 int runWav2Cau(const Wav2CauOptions& opt, const Console& console) {

@@ -1,5 +1,5 @@
-// The wav2cau subcommand: its options, filled in by setupWav2Cau in commands.cpp,
-// and the run function that does the work.
+// The wav2cau subcommand: its options, the setup that declares them and its help
+// on the subcommand, and the run function that does the work.
 #pragma once
 
 #include <string>
@@ -8,10 +8,14 @@
 #include "console.h"
 #include "convert.h"
 
+namespace CLI {
+class App;
+}
+
 namespace pwcli {
 
 // The caption options of every command that converts, declared on it by
-// addCaptionOptions in commands.cpp.
+// addCaptionOptions (option_groups.h).
 struct CaptionOptions {
     std::string caption;
     std::string captionFile;   // "-" reads stdin
@@ -35,6 +39,7 @@ struct Wav2CauOptions {
     bool exact = false;  // refuse files the game cannot play as they stand
     bool mono = false;
 };
+void setupWav2Cau(CLI::App& cmd, Wav2CauOptions& opt);
 int runWav2Cau(const Wav2CauOptions& opt, const Console& console);
 
 }  // namespace pwcli

@@ -6,20 +6,10 @@
 #include <vector>
 
 #include "build_info.h"
-#include "commands.h"
+#include "command_table.h"
 #include "console.h"
 #include "interrupts.h"
 #include "windows_args.h"
-
-namespace {
-// Order here is the order of --help.
-const pwcli::CommandSetup kCommands[] = {
-    pwcli::setupWav2Cau, pwcli::setupDir2Caus, pwcli::setupAdpcm,  pwcli::setupPack,
-    pwcli::setupAdd,     pwcli::setupRemove,   pwcli::setupRename, pwcli::setupSet,
-    pwcli::setupAlias,   pwcli::setupList,     pwcli::setupVerify, pwcli::setupExtract,
-    pwcli::setupInfo,    pwcli::setupCau2Wav,  pwcli::setupHash,   pwcli::setupNames,
-};
-}  // namespace
 
 int main(int argc, char** argv) {
     pwcli::installInterruptHandlers();
@@ -39,7 +29,7 @@ int main(int argc, char** argv) {
     app.fallthrough();
 
     int exitCode = pwcli::kExitUsage;
-    for (pwcli::CommandSetup setup : kCommands) setup(app, console, exitCode);
+    for (const pwcli::Command& c : pwcli::kCommands) c.add(c, app, console, exitCode);
 
     try {
         std::vector<char*> argp;

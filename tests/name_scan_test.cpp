@@ -72,6 +72,16 @@ TEST(NameScan, FindsNamesWhereverTheyAreSpelledOut) {
          longRun + " door\n",
          {"door", longRun + " door"},
          "door x1; "},
+        // The game hashes at most 1,023 bytes of a name.
+        {"the longest name",
+         std::string(1023, 'n') + "\n",
+         {std::string(1023, 'n')},
+         std::string(1023, 'n') + " x1; "},
+        {"one byte longer", std::string(1024, 'n') + "\n", {std::string(1024, 'n')}, ""},
+        {"the longest name with its extension dropped",
+         "\0"s + std::string(1019, 'n') + ".wav\0"s,
+         {std::string(1019, 'n'), std::string(1019, 'n') + ".wav"},
+         std::string(1019, 'n') + " x1; " + std::string(1019, 'n') + ".wav x1; "},
         {"runs shorter than the minimum", "ab\0ab/\0"s, {"ab"}, "ab x1; "},
         {"a higher minimum keeps out short runs", "door\0door.wav\0"s, {"door"}, "door x1; ", 5},
         {"names repeated", "wind\0wind\0Wind\0"s, {"wind"}, "wind x3; "},
@@ -216,64 +226,68 @@ TEST(NameScan, MatchesThePlainReadingOfItsRulesOnRandomBytes) {
     }
 }
 
-// Bytes scanned in two parts, split just after a byte that ends a run, with
-// the second part's finds appended, or scanned again after the first where it
-// reached a limit: every id has the same candidates, counts, spellings and
-// dropped finds as after one scan, wherever the limits are reached.
-TEST(NameScan, TwoPartsAppendedGiveWhatOneScanGives) {
-    std::vector<std::string> inputs;
-    std::string crowded;  // more names for "door" than are kept
-    const char* const spellings[] = {"door", "Door", "DOOR", "dOOr", "doOR", "DoOr"};
-    for (unsigned k = 0; k < pw::NameScanner::kMaxCandidatesPerId + 4; ++k) {
-        crowded += fx::collidingName("door", k) + "\n" + spellings[k % 6] + "\n";
-        if (k % 3 == 0) crowded += fx::collidingName("door", k / 2) + "\n";
+// A run that goes on across feeds is kept up to 64 KiB, then tried in windows:
+// the names in it, also those across where a window ends, are found as in a
+// run read in one feed.
+TEST(NameScan, AVeryLongRunGivesTheCandidatesOfThePlainRules) {
+    std::mt19937 rng(7);
+    std::string in = "\x01";
+    // Separators are rare, so that many candidates are hundreds of bytes long
+    // and some of them lie across each place a window may end.
+    while (in.size() < 300000) {
+        const unsigned r = rng() % 64;
+        in += r == 0   ? "Sounds\\Dino\\door.wav"
+              : r < 4  ? " "
+              : r == 4 ? "\"wind\""
+              : r == 5 ? ":"
+                       : std::string(1 + rng() % 40, static_cast<char>('a' + rng() % 26));
     }
-    inputs.push_back(crowded);
-    for (unsigned seed = 0; seed < 8; ++seed) {
-        std::mt19937 rng(seed);
-        std::string in;
-        while (in.size() < 3000) {
-            const unsigned r = rng() % 4;
-            in += r == 0 ? static_cast<char>(rng() % 256) : static_cast<char>(' ' + rng() % 95);
-            if (r == 1) in += "door";
+    in += "\x02";
+    const auto expected = plainCandidates(in, pw::kDefaultMinRun);
+    std::vector<pw::SampleId> ids;
+    for (const auto& [id, names] : expected) ids.push_back(id);
+    for (size_t piece : {size_t{4093}, size_t{1} << 20}) {
+        pw::NameScanner s(ids, pw::kDefaultMinRun);
+        feedText(s, in, piece);
+        size_t mismatches = 0;
+        for (const auto& [id, names] : expected) {
+            const auto c = s.candidates(id);
+            if (c.size() != 1 || c[0].count != names.size()) ++mismatches;
         }
-        inputs.push_back(in);
+        EXPECT_EQ(mismatches, 0u) << "fed " << piece;
     }
-    for (const std::string& in : inputs) {
-        const auto plain = plainCandidates(in, pw::kDefaultMinRun);
-        std::vector<pw::SampleId> ids{pw::computeSampleId("door")};
-        for (const auto& [id, names] : plain) ids.push_back(id);
-        pw::NameScanner whole(ids, pw::kDefaultMinRun);
-        feedText(whole, in, 97);
-        for (size_t cut = 1; cut < in.size(); ++cut) {
-            if (pw::isPrintableNameByte(static_cast<uint8_t>(in[cut - 1]))) continue;
-            pw::NameScanner first(ids, pw::kDefaultMinRun), second(ids, pw::kDefaultMinRun);
-            feedText(first, in.substr(0, cut), 97);
-            feedText(second, in.substr(cut), 97);
-            // What the command does when the second part reached a limit.
-            if (second.keptEverything())
-                first.append(second);
-            else
-                feedText(first, in.substr(cut), 97);
-            for (pw::SampleId id : ids) {
-                const auto a = whole.candidates(id), b = first.candidates(id);
-                ASSERT_EQ(a.size(), b.size()) << "cut " << cut;
-                for (size_t k = 0; k < a.size(); ++k) {
-                    EXPECT_EQ(a[k].name, b[k].name) << "cut " << cut;
-                    EXPECT_EQ(a[k].count, b[k].count) << "cut " << cut;
-                }
-                EXPECT_EQ(whole.droppedCandidates(id), first.droppedCandidates(id))
-                    << "cut " << cut;
-            }
-        }
+}
+
+// An id keeps at most kMaxCandidatesPerId names, the first found, and four
+// spellings of each; later names are counted as dropped, and spellings past
+// the fourth still count for their name.
+TEST(NameScan, NamesAndSpellingsPastTheLimitsAreCounted) {
+    const size_t kept = pw::NameScanner::kMaxCandidatesPerId;
+    std::string in;
+    for (unsigned k = 0; k < kept + 3; ++k) in += fx::collidingName("door", k) + "\n";
+    for (const char* spelling : {"door", "Door", "DOOR", "dOOr", "doOR", "doOR", "doOR"})
+        in += std::string(spelling) + "\n";
+    in += fx::collidingName("door", 0) + "\n";
+    for (size_t piece : {size_t{1}, size_t{1000}}) {
+        pw::NameScanner s({pw::computeSampleId("door")}, pw::kDefaultMinRun);
+        feedText(s, in, piece);
+        const auto c = s.candidates(pw::computeSampleId("door"));
+        ASSERT_EQ(c.size(), kept) << "fed " << piece;
+        EXPECT_EQ(c[0].name, fx::collidingName("door", 0));
+        EXPECT_EQ(c[0].count, 2u);
+        // "door" itself came too late to be kept.
+        for (const pw::NameCandidate& n : c) EXPECT_NE(n.name, "door");
+        EXPECT_EQ(s.droppedCandidates(pw::computeSampleId("door")), 3u + 7u) << "fed " << piece;
     }
-    // The limits were reached, and said so.
+
+    // Spellings: the fifth, found three times, is not kept, yet counts.
     pw::NameScanner s({pw::computeSampleId("door")}, pw::kDefaultMinRun);
-    feedText(s, crowded, 1000);
-    EXPECT_FALSE(s.keptEverything());
-    EXPECT_EQ(s.candidates(pw::computeSampleId("door")).size(),
-              pw::NameScanner::kMaxCandidatesPerId);
-    EXPECT_GT(s.droppedCandidates(pw::computeSampleId("door")), 0u);
+    feedText(s, "door\nDoor\nDOOR\ndOOr\ndoOR\ndoOR\ndoOR\n", 3);
+    const auto c = s.candidates(pw::computeSampleId("door"));
+    ASSERT_EQ(c.size(), 1u);
+    EXPECT_EQ(c[0].count, 7u);
+    EXPECT_EQ(c[0].name, "door");
+    EXPECT_EQ(s.droppedCandidates(pw::computeSampleId("door")), 0u);
 }
 
 }  // namespace

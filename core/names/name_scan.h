@@ -15,7 +15,8 @@
 
 namespace pw {
 
-// The longest name tried, and so the largest useful minimum run length.
+// The longest name tried (the game hashes at most this many bytes), and so the
+// largest useful minimum run length.
 constexpr size_t kMaxScannedName = 1023;
 constexpr size_t kDefaultMinRun = 3;
 
@@ -54,16 +55,6 @@ public:
     // The current source has ended: a run never continues into the next one.
     void endSource();
 
-    // Adds the finds of `later`, built with the same ids and minimum, which
-    // scanned the bytes that follow this one's: the result is as if this
-    // scanner had gone on through them, provided `later` kept everything it
-    // found. So parts of one stream can be scanned at once, each part ending
-    // at the end of a source or just after a byte that ends a run.
-    void append(NameScanner& later);
-    // False once a name or spelling went uncounted for a limit below: such
-    // a scanner cannot be appended, as the earlier part may have known it.
-    bool keptEverything() const { return !limited_; }
-
     // Every name found for `id`, the most frequent first (the first found
     // among equals).
     std::vector<NameCandidate> candidates(SampleId id) const;
@@ -82,65 +73,43 @@ private:
         std::vector<Spelling> spellings;
         uint64_t count = 0;
     };
-    // The spellings found last for an id, when short, with their finds not
-    // yet added to the counts: a name repeated through the sources then costs
-    // a compare within the id's own cache lines.
-    static constexpr size_t kCachedSpelling = 15;
-    struct Cached {
-        uint64_t repeats = 0;
-        uint32_t candidate = 0, spelling = 0;
-        uint8_t length = 0;  // 0: empty
-        char text[kCachedSpelling];
-    };
-    // The cache first: a repeated name then touches one cache line.
-    struct alignas(64) Slot {
-        Cached cached[2];
+    struct Slot {
         std::vector<Candidate> candidates;
         uint64_t dropped = 0;
-        uint8_t victim = 0;
-    };
-    static_assert(sizeof(Cached[2]) == 64);
-    // A candidate: bytes [start, end) of the run being tried.
-    struct Span {
-        size_t start, end;
     };
 
-    const Slot* slotOf(SampleId id) const;
-    // Adds the finds cached in `c` to the counts of `s`.
-    static void countCached(Slot& s, Cached& c);
-    // The same for every cached entry of `s`, which are then empty.
-    static void settle(Slot& s);
     // Tries the candidates of `len` bytes of one run, of which `readable`
     // bytes may be read. A long run comes in windows: `startsRun` and
     // `endsRun` say whether its ends are in this one, and only candidates
     // ending at or after `reportFrom` are new.
     void scanRun(const uint8_t* w, size_t len, size_t readable, bool startsRun, bool endsRun,
                  size_t reportFrom);
-    // Tries a run of at most 8 bytes before `end` without a separator when it
-    // none of its candidates could be an id; false leaves it to scanRun.
+    // A candidate: bytes [start, end) of the run being tried.
+    struct Span {
+        size_t start, end;
+    };
+    // False when the run of `len` (up to 8) bytes before `end`, of which the 8
+    // bytes before `end` may be read, has a separator or might give one of
+    // the ids: that run is left to scanRun.
     bool tryShortRun(const uint8_t* end, size_t len);
-    // Tries up to kMaxSpans candidates of the run `w`, whose folded bytes are
-    // in folded_.
-    static constexpr size_t kMaxSpans = 256;
-    void trySpans(const uint8_t* w, const Span* spans, size_t count);
-    // trySpans with `Long` hashing the candidates of more than 8 bytes;
-    // trySpansByClmul hashes them by multiplying without carries, for the
-    // processors that can.
-    template <class Long>
-    void trySpansWith(const uint8_t* w, const Span* spans, size_t count);
-    void trySpansByClmul(const uint8_t* w, const Span* spans, size_t count);
     // False when `id` is surely none of the archive's, by the bit filter.
     bool mayBeId(SampleId id) const;
+    // Tries the candidates `spans` of the run `w`, whose folded bytes are in
+    // folded_.
+    void trySpans(const uint8_t* w, const Span* spans, size_t count);
+    // Records `text`, whose id is `id`, when that is one of the archive's.
+    void check(SampleId id, const uint8_t* text, size_t len);
+    void record(Slot& s, const uint8_t* text, size_t len);
+    void carry(const uint8_t* bytes, size_t n);
     // The slot of `id`, or kEmpty.
     uint32_t slotIndexOf(SampleId id) const;
-    void record(Slot& s, const uint8_t* text, const uint8_t* folded, size_t len);
-    void carry(const uint8_t* bytes, size_t n);
+    const Slot* slotOf(SampleId id) const;
 
     size_t minRun_;
-    bool limited_ = false;
     std::vector<Slot> slots_;  // one per id
     std::vector<uint64_t> filter_;
-    // The ids by their low bits, for the few values that pass the filter.
+    // The ids by their low bits, open addressing, mostly empty so that a
+    // candidate that is no id usually costs one look.
     struct TableEntry {
         SampleId id;
         uint32_t slot;
@@ -148,10 +117,9 @@ private:
     static constexpr uint32_t kEmpty = UINT32_MAX;
     std::vector<TableEntry> table_;
     size_t tableMask_ = 0;
-    // The run being tried, folded as the game hashes it, from kFoldedBefore,
-    // with room to read a word before it.
-    static constexpr size_t kFoldedBefore = 8;
-    std::vector<uint8_t> folded_;
+    // A run whose input cannot be read a word past its end, copied; the run
+    // being tried, folded as the game hashes it, with a word's room after it.
+    std::vector<uint8_t> padded_, folded_;
 
     // A run that reached the end of a feed, kept until it ends; one longer
     // than kMaxCarry goes on in windows that overlap by a name's length.

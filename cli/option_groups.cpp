@@ -1,0 +1,58 @@
+#include "option_groups.h"
+
+#include <CLI/CLI.hpp>
+
+#include "archive_edit.h"
+#include "cmd_wav2cau.h"
+
+namespace pwcli {
+
+const char* const kGameReadyHelp =
+    "The game plays 8- or 16-bit PCM, mono or stereo, and IMA ADPCM in blocks of\n"
+    "1028 bytes (mono) or 2056 (stereo); such files are copied byte for byte. Other\n"
+    "WAV files (deeper or float samples, more channels, other ADPCM blocks) are made\n"
+    "game-ready, with one line on stderr saying what changed; --exact refuses them\n"
+    "instead. `packwright info FILE.wav` tells what a file needs.\n";
+
+const char* const kVocalHelp =
+    "The game reads these two only from Effects.tpa, for dinosaur vocals: the volume\n"
+    "is the vocal's level, the attenuation how fast it falls off: full level within\n"
+    "3.0103 / attenuation metres. Attenuation below 0 or volume above 0 is refused.\n";
+
+void addCaptionOptions(CLI::App& cmd, CaptionOptions& opt) {
+    auto* caption = cmd.add_option("--caption", opt.caption,
+                                   "Caption text; line breaks may be CR LF, CR or LF");
+    auto* captionFile = cmd.add_option("--caption-file", opt.captionFile,
+                                       "Read the caption text from FILE (- reads stdin)")
+                            ->type_name("FILE");
+    caption->excludes(captionFile);
+    cmd.add_flag("--ascii", opt.ascii,
+                 "Replace typographic characters with ASCII and tabs with spaces");
+    auto* times = cmd.add_option("--caption-times", opt.captionTimes,
+                                 "Seconds each caption line is shown, one per line (stored\n"
+                                 "in fifths of a second, rounded)")
+                      ->type_name("T1,T2,...");
+    auto* fit = cmd.add_flag("--caption-fit", opt.captionFit,
+                             "Spread the lines over the sound's length by their\n"
+                             "characters, at least 1 s each");
+    times->excludes(fit);
+}
+
+void addVocalOptions(CLI::App& cmd, VocalOptions& opt) {
+    cmd.add_option_function<std::string>(
+           "--attenuation", [&opt](const std::string& v) { opt.attenuation = v; },
+           "The vocal's fall-off, dB per metre (>= 0, usual 1.0)")
+        ->type_name("A");
+    cmd.add_option_function<std::string>(
+           "--volume", [&opt](const std::string& v) { opt.volume = v; },
+           "The vocal's master volume, dB (<= 0, usual 0)")
+        ->type_name("DB");
+}
+
+void addReadyFlags(CLI::App& cmd, bool& exact, bool& mono) {
+    auto* exactFlag =
+        cmd.add_flag("--exact", exact, "Refuse every file the game cannot play as it stands");
+    cmd.add_flag("--mono", mono, "Mix the sound down to one channel")->excludes(exactFlag);
+}
+
+}  // namespace pwcli
