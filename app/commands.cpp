@@ -16,6 +16,22 @@ std::string dirFailures(const DirConversionSummary& summary) {
     if (text.empty()) return text;
     return "These files were not converted (no .cau file exported):\r\n\r\n" + text;
 }
+
+// The window's words for a WAV file it will not convert; the cores say why
+// in a kind, and the command line in its own words.
+const char* rejectionText(WavKind kind) {
+    switch (kind) {
+        case WavKind::BadBlockAlign:
+            return "Incorrect block alignment (no .cau file exported).  Selected .wav "
+                   "incompatible with Trespasser.";
+        case WavKind::Unsupported:
+            return "Incorrect adpcm .wav type (no .cau file exported).  Selected .wav "
+                   "incompatible with Trespasser.";
+        default:
+            return "";
+    }
+}
+
 }  // namespace
 
 void runWavToCau(AppState& state) {
@@ -30,7 +46,7 @@ void runWavToCau(AppState& state) {
         showFailureBox(*path + " was not converted (no .cau file exported).\r\n\r\n" +
                        result.status.error);
     else
-        showRejectionBox(wavKindMessage(result.kind));
+        showRejectionBox(rejectionText(result.kind));
     state.wavChosen = 0;
 }
 

@@ -152,7 +152,7 @@ int showWav(const std::string& path, bool json, const Console& console) {
     } else if (!plan.refusal.empty()) {
         refusal = plan.refusal + "; " + plan.remedy;
     } else if (!converts) {
-        refusal = pw::wavKindMessage(plan.kind);
+        refusal = p.reason.empty() ? "not a WAV file the game takes" : p.reason;
     } else if (!plan.changes.empty()) {
         action = plan.changes;
     }

@@ -120,7 +120,7 @@ int buildFailed(const pw::BuildResult& r, const pw::PackTarget& target, const Co
         for (const std::string& why : r.refused) console.error("pack: " + why);
         console.error("pack: nothing was written");
     } else if (r.outcome == pw::BuildOutcome::Cancelled) {
-        console.error("tpa build was canceled . . . (" + r.reason + ")");
+        console.error("pack: nothing to pack: " + r.reason);
     } else if (r.archiveReplaced) {
         console.error("pack: " + target.archivePath + ": " + r.reason);
     } else {

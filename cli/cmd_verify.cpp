@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "file_io.h"
+#include "json.h"
 #include "platform.h"
 #include "printable.h"
 #include "sample_names.h"
@@ -14,32 +15,10 @@
 namespace pwcli {
 
 namespace {
-// Names and messages carry bytes from files: valid UTF-8 stays, any other
-// byte is taken as Latin-1, so the document is always valid.
-std::string utf8Text(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size();) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        if (b < 0x80) {
-            out += static_cast<char>(b);
-            ++i;
-        } else if (const size_t n = pw::utf8Length(s, i)) {
-            out.append(s.substr(i, n));
-            i += n;
-        } else {
-            out += static_cast<char>(0xC0 | b >> 6);
-            out += static_cast<char>(0x80 | (b & 0x3F));
-            ++i;
-        }
-    }
-    return out;
-}
-
 nlohmann::ordered_json findingsJson(const pw::Problems& ps) {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const pw::Problem& p : ps) {
-        nlohmann::ordered_json one = {{"code", p.code}, {"message", utf8Text(p.message)}};
+        nlohmann::ordered_json one = {{"code", p.code}, {"message", validUtf8(p.message)}};
         // The line that stands for those of its code not listed one by one.
         if (p.count > 1) one["count"] = p.count;
         list.push_back(std::move(one));
@@ -93,7 +72,7 @@ int runVerify(const VerifyOptions& opt, const Console& console) {
     // The document carries the problems and notes; under -q there is none,
     // so they go to stderr as always.
     if (opt.json && !console.quiet) {
-        nlohmann::ordered_json doc = {{"archive", utf8Text(opt.archive)},
+        nlohmann::ordered_json doc = {{"archive", validUtf8(opt.archive)},
                                       {"ok", problems.empty()},
                                       {"problems", findingsJson(problems)},
                                       {"notes", findingsJson(notes)}};

@@ -17,9 +17,9 @@ void reportNotConverted(const Console& console, const std::string& name,
                       (r.remedy.empty() ? "drop --exact to convert it" : r.remedy));
         return;
     }
-    std::string line = name + ": " + pw::wavKindMessage(r.kind);
-    if (!r.probe.reason.empty()) line += "\n  (" + r.probe.reason + ")";
-    console.error(line);
+    console.error(
+        name + ": not converted: " +
+        (r.probe.reason.empty() ? std::string("not a WAV file the game takes") : r.probe.reason));
 }
 
 void reportChanges(const Console& console, const std::string& name, const pw::ConvertResult& r) {

@@ -179,7 +179,9 @@ TEST(Cli, PackWithNoFilesChangesNothing) {
     fx::writeFile(d / "x.tpa", fx::pattern(5));
     RunResult r = packwright(d.tmp, "pack snd x.tpa");
     EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(contains(r.err, "found 0 CAU files")) << r.err;
+    EXPECT_TRUE(contains(r.err, "pack: nothing to pack: found 0 CAU files")) << r.err;
+    // The window's outcome texts are the window's; the command line has its own.
+    EXPECT_FALSE(contains(r.err, "canceled")) << r.err;
     EXPECT_EQ(fx::readFile(d / "x.tpa"), fx::pattern(5));
     EXPECT_FALSE(std::filesystem::exists(d / "x_SampleIDs.txt"));
 }

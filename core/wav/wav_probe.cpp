@@ -132,17 +132,4 @@ WavProbe probeWavBytes(const uint8_t* bytes, size_t count, uint64_t fileSize) {
     return walkChunks(src, fileSize);
 }
 
-const char* wavKindMessage(WavKind kind) {
-    switch (kind) {
-        case WavKind::BadBlockAlign:
-            return "Incorrect block alignment (no .cau file exported).  Selected .wav "
-                   "incompatible with Trespasser.";
-        case WavKind::Unsupported:
-            return "Incorrect adpcm .wav type (no .cau file exported).  Selected .wav "
-                   "incompatible with Trespasser.";
-        default:
-            return "";
-    }
-}
-
 }  // namespace pw

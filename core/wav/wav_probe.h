@@ -88,11 +88,6 @@ WavProbe probeWavBytes(const uint8_t* bytes, size_t count, uint64_t fileSize);
 // whole blocks times samples per block, plus what a final partial block holds.
 uint32_t imaFramesInData(uint32_t dataSize, uint32_t blockAlign, uint32_t channels);
 
-// The message box text for a refused WAV, as the window program shows it:
-// "Incorrect block alignment ..." for BadBlockAlign, "Incorrect adpcm .wav
-// type ..." for Unsupported; "" for the kinds that convert.
-const char* wavKindMessage(WavKind kind);
-
 }  // namespace pw
 
 #include "byte_source.h"
