@@ -1,8 +1,10 @@
 #include "cmd_info.h"
 
 #include <CLI/CLI.hpp>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <nlohmann/json.hpp>
 
 #include "caption_text.h"
 #include "cau_reader.h"
@@ -15,6 +17,8 @@
 
 namespace pwcli {
 
+using Json = nlohmann::ordered_json;
+
 namespace {
 using pw::num;
 
@@ -23,6 +27,9 @@ std::string field(const char* label, const std::string& value) {
     std::snprintf(head, sizeof head, "  %-15s ", label);
     return head + value;
 }
+
+// Seconds in a JSON document, to the millisecond as the text shows them.
+double milliRounded(double s) { return std::round(s * 1000) / 1000; }
 
 std::string seconds(double s) {
     char buf[32];
@@ -77,31 +84,35 @@ int showCau(const std::string& path, pw::FileSource& src, bool json, const Conso
     const pw::CauHeader& h = cau.info.header;
     const pw::Problems play = pw::cauPlayProblems(pw::encodeCauHeader(h));
     if (json) {
-        std::string out =
-            "{\"type\": \"cau\", \"fileSize\": " + num(cau.info.fileSize) +
-            ", \"headerSize\": " + num(h.headerSize) + ", \"blockAlign\": " + num(h.blockAlign) +
-            ", \"dataSize\": " + num(h.dataSize) + ", \"sampleCount\": " + num(h.sampleCount) +
-            ", \"sampleRate\": " + num(h.sampleRate) +
-            ", \"bitsPerSample\": " + num(h.bitsPerSample) + ", \"channels\": " + num(h.channels) +
-            ", \"codec\": " + jsonString(pw::codecName(h.codec)) +
-            ", \"captionOffset\": " + num(h.captionOffset) +
-            ", \"dataOffset\": " + num(cau.info.dataOffset) +
-            ", \"duration\": " + jsonSeconds(cau.info.durationSeconds()) + ", \"captions\": [";
+        Json doc = {{"type", "cau"},
+                    {"fileSize", cau.info.fileSize},
+                    {"headerSize", h.headerSize},
+                    {"blockAlign", h.blockAlign},
+                    {"dataSize", h.dataSize},
+                    {"sampleCount", h.sampleCount},
+                    {"sampleRate", h.sampleRate},
+                    {"bitsPerSample", h.bitsPerSample},
+                    {"channels", h.channels},
+                    {"codec", pw::codecName(h.codec)},
+                    {"captionOffset", h.captionOffset},
+                    {"dataOffset", cau.info.dataOffset},
+                    {"duration", milliRounded(cau.info.durationSeconds())}};
+        Json captions = Json::array();
         uint64_t start = 0;
-        for (size_t i = 0; i < cau.info.captions.size(); ++i) {
-            const uint32_t tag = cau.info.captions[i].tag;
-            out += (i ? ", " : "") + std::string("{\"tag\": ") + num(tag) +
-                   ", \"seconds\": " + jsonSeconds(cau.info.captions[i].seconds()) +
-                   ", \"start\": " + jsonSeconds(fifthsToSeconds(start)) +
-                   ", \"end\": " + jsonSeconds(fifthsToSeconds(start + tag)) +
-                   ", \"text\": " + jsonString(cau.info.captions[i].text) + "}";
-            start += tag;
+        for (const pw::CaptionLine& line : cau.info.captions) {
+            captions.push_back({{"tag", line.tag},
+                                {"seconds", milliRounded(line.seconds())},
+                                {"start", milliRounded(fifthsToSeconds(start))},
+                                {"end", milliRounded(fifthsToSeconds(start + line.tag))},
+                                {"text", validUtf8(line.text)}});
+            start += line.tag;
         }
-        out += "], \"problems\": [";
-        for (size_t i = 0; i < play.size(); ++i)
-            out += (i ? ", " : "") + std::string("{\"code\": ") + jsonString(play[i].code) +
-                   ", \"message\": " + jsonString(play[i].message) + "}";
-        console.result(out + "]}");
+        doc["captions"] = std::move(captions);
+        Json problems = Json::array();
+        for (const pw::Problem& p : play)
+            problems.push_back({{"code", p.code}, {"message", validUtf8(p.message)}});
+        doc["problems"] = std::move(problems);
+        console.result(terminalSafeJson(doc.dump()));
         captionWarnings(path, cau.info, console);
         return kExitOk;
     }
@@ -159,23 +170,30 @@ int showWav(const std::string& path, bool json, const Console& console) {
     const std::vector<std::string> warnings =
         converts ? pw::convertedWarnings(plan) : std::vector<std::string>{};
     if (json) {
-        std::string out =
-            "{\"type\": \"wav\", \"kind\": " + jsonString(kindName(p.kind)) +
-            ", \"reason\": " + (p.reason.empty() ? "null" : jsonString(p.reason)) +
-            ", \"code\": " + (p.code.empty() ? "null" : jsonString(p.code)) +
-            ", \"fmtChunkSize\": " + num(p.fmtChunkSize) + ", \"formatTag\": " + num(p.formatTag) +
-            ", \"channels\": " + num(p.channels) + ", \"sampleRate\": " + num(p.sampleRate) +
-            ", \"blockAlign\": " + num(p.blockAlign) +
-            ", \"bitsPerSample\": " + num(p.bitsPerSample) +
-            ", \"dataOffset\": " + num(p.dataOffset) + ", \"dataSize\": " + num(p.dataSize) +
-            ", \"declaredDataSize\": " + num(p.declaredDataSize) +
-            ", \"hasFact\": " + (p.hasFact ? "true" : "false") +
-            ", \"frames\": " + num(p.sampleCount) +
-            ", \"conversion\": " + (converts ? jsonString(action) : "null") +
-            ", \"refusal\": " + (converts ? "null" : jsonString(refusal)) + ", \"warnings\": [";
-        for (size_t i = 0; i < warnings.size(); ++i)
-            out += (i ? ", " : "") + jsonString(warnings[i]);
-        console.result(out + "]}");
+        auto textOrNull = [](const std::string& t) {
+            return t.empty() ? Json() : Json(validUtf8(t));
+        };
+        Json doc = {{"type", "wav"},
+                    {"kind", kindName(p.kind)},
+                    {"reason", textOrNull(p.reason)},
+                    {"code", textOrNull(p.code)},
+                    {"fmtChunkSize", p.fmtChunkSize},
+                    {"formatTag", p.formatTag},
+                    {"channels", p.channels},
+                    {"sampleRate", p.sampleRate},
+                    {"blockAlign", p.blockAlign},
+                    {"bitsPerSample", p.bitsPerSample},
+                    {"dataOffset", p.dataOffset},
+                    {"dataSize", p.dataSize},
+                    {"declaredDataSize", p.declaredDataSize},
+                    {"hasFact", p.hasFact},
+                    {"frames", p.sampleCount},
+                    {"conversion", converts ? Json(validUtf8(action)) : Json()},
+                    {"refusal", converts ? Json() : Json(validUtf8(refusal))}};
+        Json list = Json::array();
+        for (const std::string& w : warnings) list.push_back(validUtf8(w));
+        doc["warnings"] = std::move(list);
+        console.result(terminalSafeJson(doc.dump()));
         return converts ? kExitOk : kExitFailed;
     }
     console.result(path + ": WAV file, " +

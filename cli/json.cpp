@@ -14,35 +14,6 @@ void putEscape(std::string& out, unsigned v) {
 }
 }  // namespace
 
-std::string jsonString(std::string_view s) {
-    std::string out = "\"";
-    for (size_t i = 0; i < s.size();) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        if (b == '"' || b == '\\') {
-            out += '\\';
-            out += static_cast<char>(b);
-            ++i;
-        } else if (b < 0x20 || b == 0x7F) {
-            putEscape(out, b);
-            ++i;
-        } else if (b == 0xC2 && pw::controlLength(s, i) == 2) {
-            // A C1 control in UTF-8: escaped, so no terminal acts on it.
-            putEscape(out, static_cast<unsigned char>(s[i + 1]));
-            i += 2;
-        } else if (b < 0x80) {
-            out += static_cast<char>(b);
-            ++i;
-        } else if (size_t n = pw::utf8Length(s, i)) {
-            out.append(s.substr(i, n));
-            i += n;
-        } else {
-            putEscape(out, b);
-            ++i;
-        }
-    }
-    return out + "\"";
-}
-
 std::string validUtf8(std::string_view s) {
     std::string out;
     out.reserve(s.size());
@@ -78,12 +49,6 @@ std::string terminalSafeJson(std::string_view dumped) {
         }
     }
     return out;
-}
-
-std::string jsonSeconds(double s) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.3f", s);
-    return buf;
 }
 
 }  // namespace pwcli

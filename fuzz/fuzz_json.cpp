@@ -1,9 +1,12 @@
-// Any bytes as a JSON string value: the literal must be valid JSON (quoted,
+// Any bytes as a JSON string value, as the --json documents write names and
+// messages (made UTF-8, dumped, made safe for a terminal): the literal must be
+// valid JSON (quoted,
 // escapes well formed, no raw control byte, every other high byte part of
 // valid UTF-8) and show no C1 control to a terminal.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <nlohmann/json.hpp>
 #include <string_view>
 
 #include "../cli/json.h"
@@ -15,7 +18,9 @@ bool isHex(char c) { return std::strchr("0123456789abcdefABCDEF", c) != nullptr 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string s =
-        pwcli::jsonString(std::string_view(reinterpret_cast<const char*>(data), size));
+        pwcli::terminalSafeJson(nlohmann::json(pwcli::validUtf8(std::string_view(
+                                                   reinterpret_cast<const char*>(data), size)))
+                                    .dump());
     if (s.size() < 2 || s.front() != '"' || s.back() != '"') std::abort();
     for (size_t i = 1; i + 1 < s.size();) {
         const auto b = static_cast<unsigned char>(s[i]);

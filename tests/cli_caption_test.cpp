@@ -204,7 +204,7 @@ TEST(CliCaption, InfoReportsWhatTheGameCannotShow) {
     EXPECT_TRUE(contains(r.err, "the captions last 7.6 s, longer than the sound's 2.000 s"))
         << r.err;
     EXPECT_TRUE(
-        contains(packwright(tmp, "info --json a.cau").out, "\"start\": 2.000, \"end\": 4.800"));
+        contains(packwright(tmp, "info --json a.cau").out, "\"start\":2.0,\"end\":4.8"));
 }
 
 TEST(CliCaption, AddTakesTheSameRulesAndTimes) {

@@ -320,8 +320,8 @@ TEST(GameReady, AdpcmAndInfoUseTheSameRules) {
         << r.out;
     r = packwright(tmp, "info c51.wav --json");
     EXPECT_TRUE(contains(r.out,
-                         "\"conversion\": \"24-bit 48000 Hz 6 channels -> 16-bit stereo "
-                         "(dithered)\", \"refusal\": null"))
+                         "\"conversion\":\"24-bit 48000 Hz 6 channels -> 16-bit stereo "
+                         "(dithered)\",\"refusal\":null"))
         << r.out;
 }
 
