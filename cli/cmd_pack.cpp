@@ -75,8 +75,8 @@ bool inputsRefused(const std::string& dir, const std::vector<std::string>& names
     }
     bool clash = false;
     for (const pw::SampleIdClash& c : pw::sampleIdClashes(names)) {
-        console.error("pack: " + c.first + " and " + c.second + " share sample id " +
-                      pw::sampleIdHex(c.id) + "; the game keeps only one. Rename one of them.");
+        console.error("pack: " + pw::sharedIdText(c.first, c.second, c.id) +
+                      ". Rename one of them.");
         refused = clash = true;
     }
     if (clash)

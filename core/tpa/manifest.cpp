@@ -336,10 +336,10 @@ public:
         if (Status s = floats(keys, id); !s.ok()) return s;
         for (const ManifestId& other : out_.ids)
             if (other.id == id.id)
-                return fail(id.line, "id " + shown(block[0].value) + " (" + hex8(id.id) +
-                                         ") is given again (first at line " +
-                                         std::to_string(other.line) +
-                                         "); the game plays only the last; remove one block");
+                return fail(id.line,
+                            sharedIdText("id " + shown(block[0].value),
+                                         "the block at line " + std::to_string(other.line), id.id) +
+                                "; remove one block");
         out_.ids.push_back(std::move(id));
         return Status::success();
     }

@@ -17,6 +17,11 @@ std::string sampleIdHex(SampleId id) {
     return buf;
 }
 
+std::string sharedIdText(std::string_view a, std::string_view b, SampleId id) {
+    return std::string(a) + " and " + std::string(b) + " share sample id " + sampleIdHex(id) +
+           "; the game keeps only one";
+}
+
 std::string sampleIdName(SampleId id) { return "0x" + sampleIdHex(id); }
 
 namespace {

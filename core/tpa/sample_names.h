@@ -16,6 +16,11 @@ namespace pw {
 // Eight upper-case hex digits, as ids are shown.
 std::string sampleIdHex(SampleId id);
 
+// Why two sounds cannot both take one id, as every command that would give
+// an id twice says it: "A and B share sample id 8AE5542D; the game keeps only
+// one".
+std::string sharedIdText(std::string_view a, std::string_view b, SampleId id);
+
 // How `pack` begins each line of its listing.
 inline constexpr std::string_view kListingPrefix = "INGAME SAMPLE: ";
 
