@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "printable.h"
 #include "sample_id.h"
 
 namespace pw {
@@ -34,9 +35,8 @@ constexpr NameSeparator nameSeparatorOf(uint8_t b) {
 }
 constexpr bool isNameSeparator(uint8_t b) { return nameSeparatorOf(b) != NameSeparator::None; }
 
-// Bytes 32-126: the only ones a name in a text file is spelled with.
-constexpr uint8_t kFirstNameByte = 32, kLastNameByte = 126;
-constexpr bool isPrintableNameByte(uint8_t b) { return b >= kFirstNameByte && b <= kLastNameByte; }
+constexpr uint8_t kFirstNameByte = kFirstPrintableAscii, kLastNameByte = kLastPrintableAscii;
+constexpr bool isPrintableNameByte(uint8_t b) { return isPrintableAscii(b); }
 
 // One name found for an id. Spellings that the game hashes alike ("Door",
 // "door") are one name; it is shown in the spelling found most often.

@@ -14,13 +14,15 @@
 #include <string_view>
 #include <vector>
 
+#include "printable.h"
+
 namespace pw {
 
 constexpr size_t kMaxCaptionLineLength = 255;
 // Keeps the caption block far below the u32 fields that describe it.
 constexpr size_t kMaxCaptionBytes = 16u << 20;
-constexpr uint8_t kFirstShownChar = 32;
-constexpr uint8_t kLastShownChar = 126;
+constexpr uint8_t kFirstShownChar = kFirstPrintableAscii;
+constexpr uint8_t kLastShownChar = kLastPrintableAscii;
 
 constexpr uint32_t kFifthsPerSecond = 5;  // the unit of a line's display time
 

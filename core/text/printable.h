@@ -4,10 +4,18 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace pw {
+
+// Printable ASCII, 32 to 126: all the game shows of a caption, and all a name
+// in a text file is spelled with.
+constexpr uint8_t kFirstPrintableAscii = 32, kLastPrintableAscii = 126;
+constexpr bool isPrintableAscii(uint8_t b) {
+    return b >= kFirstPrintableAscii && b <= kLastPrintableAscii;
+}
 
 // Length of the valid UTF-8 sequence of two or more bytes at s[i], or 0.
 size_t utf8Length(std::string_view s, size_t i);
