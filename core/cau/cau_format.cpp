@@ -43,18 +43,13 @@ CauHeader decodeCauHeader(const uint8_t* b) {
 std::string normalizeCaption(std::string_view text) {
     std::string out;
     out.reserve(text.size() + 8);
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '\0') continue;
-        if (c == '\r') {
-            out += "\r\n";
-            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        } else if (c == '\n') {
-            out += "\r\n";
-        } else {
-            out += c;
-        }
-    }
+    bool first = true;
+    forEachCaptionLine(text, [&](std::string_view line) {
+        if (!first) out += "\r\n";
+        first = false;
+        for (char c : line)
+            if (c != '\0') out += c;
+    });
     return out;
 }
 

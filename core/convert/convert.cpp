@@ -34,7 +34,6 @@ CauHeader makeCauHeader(const WavProbe& probe) {
     return h;
 }
 
-
 namespace {
 bool convertible(WavKind k) { return k == WavKind::Pcm || k == WavKind::ImaAdpcm; }
 
@@ -112,10 +111,7 @@ CauHeader plannedHeader(const ConversionPlan& plan, const WavProbe& probe) {
 // The lines of normalised text, by length, over the sound's playing time.
 std::vector<uint32_t> fitCaptionTimesToSound(std::string_view text, const CauHeader& header) {
     std::vector<size_t> lengths;
-    size_t start = 0;
-    for (size_t end; (end = text.find("\r\n", start)) != std::string_view::npos; start = end + 2)
-        lengths.push_back(end - start);
-    lengths.push_back(text.size() - start);
+    forEachCaptionLine(text, [&](std::string_view line) { lengths.push_back(line.size()); });
     const double fifths = std::round(durationSeconds(header) * kFifthsPerSecond);
     return fitCaptionTimes(lengths, static_cast<uint64_t>(fifths));
 }

@@ -146,11 +146,7 @@ CaptionLineCheck checkCaptionLine(std::string_view line, bool ascii) {
 CaptionPrepared prepareCaption(std::string_view input, bool ascii) {
     CaptionPrepared out;
     out.text.reserve(input.size() + 8);
-    size_t start = 0;
-    while (true) {
-        size_t end = input.find_first_of("\r\n", start);
-        const std::string_view line = input.substr(
-            start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    forEachCaptionLine(input, [&](std::string_view line) {
         CaptionLineCheck checked = checkCaptionLine(line, ascii);
         ++out.lineCount;
         if (checked.fault && !out.fault) {
@@ -159,10 +155,7 @@ CaptionPrepared prepareCaption(std::string_view input, bool ascii) {
         }
         if (out.lineCount > 1) out.text += "\r\n";
         out.text += checked.text;
-        if (end == std::string_view::npos) break;
-        start = end + 1;
-        if (input[end] == '\r' && start < input.size() && input[start] == '\n') ++start;
-    }
+    });
     return out;
 }
 

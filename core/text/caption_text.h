@@ -51,6 +51,19 @@ struct CaptionLineCheck {
 // spaces first; bytes that are not UTF-8 are read as Windows-1252 then.
 CaptionLineCheck checkCaptionLine(std::string_view line, bool ascii = false);
 
+// Calls f(line) for each line of `text`: CR LF, a lone CR and a lone LF each
+// end one, the one rule of line breaks in captions. Text with no break, or
+// none at all, is one line.
+template <class F>
+void forEachCaptionLine(std::string_view text, F&& f) {
+    for (size_t start = 0;;) {
+        const size_t end = text.find_first_of("\r\n", start);
+        f(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos) return;
+        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+}
+
 struct CaptionPrepared {
     std::string text;  // normalised: lines joined by CR LF
     size_t lineCount = 0;
