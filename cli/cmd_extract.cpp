@@ -6,11 +6,6 @@
 #include <filesystem>
 #include <set>
 
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#endif
-
 #include "archive_names.h"
 #include "file_io.h"
 #include "manifest.h"
@@ -19,6 +14,7 @@
 #include "platform.h"
 #include "printable.h"
 #include "sample_names.h"
+#include "std_files.h"
 #include "text.h"
 #include "wav_writer.h"
 
@@ -31,62 +27,15 @@ std::string foldedKey(std::string s) {
     return s;
 }
 
-// What one entry becomes: `head`, then `length` bytes of the archive from
-// `from`, then a zero pad byte when `pad` is set.
-struct Output {
-    std::vector<uint8_t> head;
-    uint64_t from = 0, length = 0;
-    bool pad = false;
-};
-
-pw::Status outputFor(pw::FileSource& src, const pw::ArchiveSound& sound, bool wav, Output& out) {
-    out = Output{};
-    if (!wav) {
-        out.from = sound.offset;
-        out.length = sound.size;
-        return pw::Status::success();
-    }
-    pw::SliceSource cau(src, sound.offset, sound.size);
-    pw::WavPlan plan;
-    if (pw::Status s = pw::planCauToWav(cau, plan); !s.ok()) return s;
-    out.head = std::move(plan.header.bytes);
-    out.from = sound.offset + plan.dataOffset;
-    out.length = plan.dataSize;
-    out.pad = plan.pad;
-    return pw::Status::success();
-}
-
-pw::Status writeToFile(pw::FileSource& src, const Output& o, const std::string& target,
-                       std::vector<uint8_t>& buffer) {
+// Writes one sound to `target`: the CAU file as it is, or as a WAV file.
+pw::Status writeSound(pw::FileSource& src, const pw::ArchiveSound& sound, bool wav,
+                      const std::string& target, std::vector<uint8_t>& buffer) {
+    if (wav) return pw::cauToWav(src, sound.offset, sound.size, target);
     pw::AtomicOutFile out;
     if (pw::Status s = out.open(target); !s.ok()) return s;
-    if (pw::Status s = out.write(o.head.data(), o.head.size()); !s.ok()) return s;
-    if (pw::Status s = src.file().seek(o.from); !s.ok()) return s;
-    if (pw::Status s = pw::copyBytes(src.file(), out, o.length, buffer); !s.ok()) return s;
-    const uint8_t zero = 0;
-    if (o.pad)
-        if (pw::Status s = out.write(&zero, 1); !s.ok()) return s;
+    if (pw::Status s = src.file().seek(sound.offset); !s.ok()) return s;
+    if (pw::Status s = pw::copyBytes(src.file(), out, sound.size, buffer); !s.ok()) return s;
     return out.commit();
-}
-
-pw::Status writeToStdout(pw::FileSource& src, const Output& o) {
-#if defined(_WIN32)
-    _setmode(_fileno(stdout), _O_BINARY);
-#endif
-    auto put = [](const void* p, size_t n) { return n == 0 || std::fwrite(p, 1, n, stdout) == n; };
-    const pw::Status broken = pw::Status::failure("cannot write to standard output");
-    if (!put(o.head.data(), o.head.size())) return broken;
-    if (pw::Status s = src.file().seek(o.from); !s.ok()) return s;
-    std::vector<uint8_t> buffer(static_cast<size_t>(std::min<uint64_t>(o.length, 1 << 16)));
-    for (uint64_t done = 0; done < o.length;) {
-        const size_t want = static_cast<size_t>(std::min<uint64_t>(o.length - done, buffer.size()));
-        if (pw::Status s = src.file().readExact(buffer.data(), want); !s.ok()) return s;
-        if (!put(buffer.data(), want)) return broken;
-        done += want;
-    }
-    const uint8_t zero = 0;
-    if (o.pad && !put(&zero, 1)) return broken;
-    return std::fflush(stdout) == 0 ? pw::Status::success() : broken;
 }
 
 // Whether the sound of identifier i is the built-in placeholder as pack
@@ -191,10 +140,11 @@ int runExtract(const ExtractOptions& opt, const Console& console) {
                           " are selected (name one entry, by name or id)");
             return kExitUsage;
         }
-        Output o;
         const size_t i = jobs[0].id;
-        pw::Status s = outputFor(src, a.sounds[a.ids[i].sound], opt.wav, o);
-        if (s.ok()) s = writeToStdout(src, o);
+        std::vector<uint8_t> buffer;
+        const pw::Status s = writeThroughStdout([&](const std::string& path) {
+            return writeSound(src, a.sounds[a.ids[i].sound], opt.wav, path, buffer);
+        });
         if (!s.ok()) {
             console.error("entry " + std::to_string(i) + ": " + s.error);
             return kExitFailed;
@@ -271,9 +221,7 @@ int runExtract(const ExtractOptions& opt, const Console& console) {
         fileOfSound[d.sound] = name + ".cau";
         const std::string target = dir + name + extension;
         if (!mayWrite(target, true)) continue;
-        Output o;
-        pw::Status s = outputFor(src, a.sounds[d.sound], opt.wav, o);
-        if (s.ok()) s = writeToFile(src, o, target, buffer);
+        const pw::Status s = writeSound(src, a.sounds[d.sound], opt.wav, target, buffer);
         if (!s.ok()) {
             console.error(who + ": " + s.error);
             ++failed;

@@ -34,6 +34,11 @@
 namespace pw {
 
 namespace {
+// A source that is no CAU sound, as against a file that could not be written.
+constexpr const char* kNotCauCode = "not-cau";
+}  // namespace
+
+namespace {
 void putTag(std::vector<uint8_t>& b, const char* tag) { b.insert(b.end(), tag, tag + 4); }
 void putU16(std::vector<uint8_t>& b, uint16_t v) {
     uint8_t x[2];
@@ -138,14 +143,20 @@ Status planCauToWav(ByteSource& src, WavPlan& plan) {
 Status cauToWav(const std::string& cauPath, const std::string& wavPath) {
     FileSource src;
     if (Status s = src.open(cauPath); !s.ok()) return s;
+    Status s = cauToWav(src, 0, src.size(), wavPath);
+    if (s.code == kNotCauCode) s.error = cauPath + ": " + s.error;
+    return s;
+}
+
+Status cauToWav(FileSource& src, uint64_t offset, uint64_t size, const std::string& wavPath) {
+    SliceSource cau(src, offset, size);
     WavPlan plan;
-    if (Status s = planCauToWav(src, plan); !s.ok())
-        return Status::failure(cauPath + ": " + s.error);
+    if (Status s = planCauToWav(cau, plan); !s.ok()) return Status::failure(s.error, kNotCauCode);
 
     AtomicOutFile out;
     if (Status s = out.open(wavPath); !s.ok()) return s;
     if (Status s = out.write(plan.header.bytes.data(), plan.header.bytes.size()); !s.ok()) return s;
-    if (Status s = src.file().seek(plan.dataOffset); !s.ok()) return s;
+    if (Status s = src.file().seek(offset + plan.dataOffset); !s.ok()) return s;
     std::vector<uint8_t> buffer;
     if (Status s = copyBytes(src.file(), out, plan.dataSize, buffer); !s.ok()) return s;
     if (plan.pad) {

@@ -52,4 +52,8 @@ Status planCauToWav(ByteSource& cau, WavPlan& plan);
 // only when complete, and any earlier file there stays as it was on failure.
 Status cauToWav(const std::string& cauPath, const std::string& wavPath);
 
+// The same for the CAU file held in `size` bytes of `src` from `offset` (an
+// archive's entry); the reason of a file that is no CAU sound names nothing.
+Status cauToWav(FileSource& src, uint64_t offset, uint64_t size, const std::string& wavPath);
+
 }  // namespace pw
