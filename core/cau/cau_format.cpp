@@ -1,15 +1,5 @@
-// Caption block (the 36-byte header before it is laid out in cau_format.h),
-// from offset 36 up to H:
-//
-//   +0  4  blockLength: H - 40
-//   +4  4  lineCount: line breaks + 1
-//   +8     lineCount records: lineTag (4; 10 for the first line, 14 after),
-//          the line's bytes, a zero terminator
-//   H-4 4  end marker, 0
-//
-// H = L + 53 + 3 x r for L bytes of text with r CR LF pairs: 53 covers the
-// header, the two counts, the first tag, the last terminator and the marker;
-// each CR LF (2 bytes) becomes a terminator and a tag (5 bytes).
+// The writer of the CAU header and caption block; their layout is in
+// cau_format.h.
 #include "cau_format.h"
 
 #include <algorithm>

@@ -27,6 +27,20 @@ namespace pw {
 //   offset 30  1  codec: 0 PCM, 1 IMA ADPCM
 //   offset 31  1  reserved, 0
 //   offset 32  4  captionOffset: 0, or 36 when a caption block follows
+//
+// Caption block, from offset 36 up to H:
+//
+//   +0  4  blockLength: H - 40
+//   +4  4  lineCount: line breaks + 1
+//   +8     lineCount records: lineTag (4; 10 for the first line, 14 after),
+//          the line's bytes, a zero terminator
+//   H-4 4  end marker, 0
+//
+// H = L + 53 + 3 x r for L bytes of text with r CR LF pairs: 53 covers the
+// header, the two counts, the first tag, the last terminator and the marker;
+// each CR LF (2 bytes) becomes a terminator and a tag (5 bytes).
+//
+// The reader (cau_reader.cpp) checks every value of both before use.
 
 constexpr uint32_t kCauHeaderSize = 36;
 
@@ -66,7 +80,6 @@ double durationSeconds(const CauHeader& h);
 
 // "WBORn" and three zero bytes: "WBOR", then the version "n\0\0\0".
 inline constexpr std::array<uint8_t, 8> kCauMagic = {'W', 'B', 'O', 'R', 'n', 0, 0, 0};
-
 
 constexpr CauHeaderBytes encodeCauHeader(const CauHeader& h) {
     CauHeaderBytes b{};

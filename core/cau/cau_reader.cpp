@@ -1,13 +1,5 @@
-// CAU file, as read back (every value checked before use):
-//
-//   offset 0   36          CauHeader (layout in cau_format.h); bytes 0-3 are
-//                          "WBOR", bytes 4-7 the version "n\0\0\0"
-//   offset 36  H - 36      caption block, when captionOffset is 36:
-//                            +0 blockLength (4) = H - 40
-//                            +4 lineCount (4)
-//                            +8 lineCount records: lineTag (4), text, 0
-//                            H-40 end marker (4) = 0
-//   offset H   dataSize    sample data; H is headerSize
+// CAU files read back from untrusted bytes, every value checked before use;
+// the layout is in cau_format.h.
 #include "cau_reader.h"
 
 #include <algorithm>

@@ -1,21 +1,5 @@
-// The format chunk in full, as far as the decoder reads it:
-//
-//   +0   2  format tag: 1 PCM, 3 IEEE float, 0x11 IMA ADPCM, 0xFFFE extensible
-//   +2   2  channels
-//   +4   4  sample rate
-//   +8   4  bytes per second (not used)
-//   +12  2  block alignment: bytes per frame, or per IMA ADPCM block
-//   +14  2  bits per sample: the container size for PCM and float
-//   +16  2  size of the extension (chunks of 18 bytes or more)
-// and, for the extensible chunk (40 bytes):
-//   +18  2  valid bits per sample (0 means all of the container)
-//   +20  4  channel mask: bit n set for each speaker position present, the
-//           channels coming in the order of the bits
-//   +24 16  subformat GUID: the format tag in its first 2 bytes, then
-//           00 00 00 00 10 00 80 00 00 AA 00 38 9B 71
-//
-// PCM samples are little-endian, 8-bit ones unsigned around 128, wider ones
-// signed; fewer valid bits than the container are the high ones.
+// The decoder of every common WAV layout; the format chunk is laid out in
+// wav_probe.h.
 #include "wav_decode.h"
 
 #include <algorithm>

@@ -1,19 +1,4 @@
-// A RIFF WAVE file is a 12-byte RIFF header followed by chunks:
-//
-//   offset 0   4  "RIFF"
-//   offset 4   4  RIFF size (not trusted: streaming writers leave 0xFFFFFFFF)
-//   offset 8   4  "WAVE"
-//   offset 12     chunks, each: id (4), size (4), size bytes, a pad byte when
-//                 size is odd
-//
-// The chunks read here:
-//   "fmt "  +0 format tag (2), +2 channels (2; low byte used), +4 sample rate
-//           (4), +8 byte rate (4), +12 block alignment (2), +14 bits per sample
-//           (2; low byte used); 16 bytes for PCM, 20 for IMA ADPCM (+16 extra
-//           size, +18 samples per block)
-//   "fact"  +0 frame count (4)
-//   "data"  the sample data
-// Every other chunk (LIST, bext, JUNK, ...) is skipped by its size.
+// The chunk walk and the probe; the layout is in wav_probe.h.
 #include "wav_probe.h"
 
 #include <algorithm>

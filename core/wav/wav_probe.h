@@ -8,10 +8,41 @@
 
 namespace pw {
 
+// A RIFF WAVE file is a 12-byte RIFF header followed by chunks:
+//
+//   offset 0   4  "RIFF"
+//   offset 4   4  RIFF size (not trusted: streaming writers leave 0xFFFFFFFF)
+//   offset 8   4  "WAVE"
+//   offset 12     chunks, each: id (4), size (4), size bytes, a pad byte when
+//                 size is odd
+//
+// The chunks read: "fmt " (below), "fact" (+0 the frame count, 4) and
+// "data" (the sample data). Every other chunk (LIST, bext, JUNK, ...) is
+// skipped by its size.
+//
+// The format chunk, as the probe and the decoder read it (the game's
+// converter takes only the low byte of the channels and of the bits):
+//
+//   +0   2  format tag: 1 PCM, 3 IEEE float, 0x11 IMA ADPCM, 0xFFFE extensible
+//   +2   2  channels
+//   +4   4  sample rate
+//   +8   4  bytes per second (not used)
+//   +12  2  block alignment: bytes per frame, or per IMA ADPCM block
+//   +14  2  bits per sample: the container size for PCM and float
+//   +16  2  size of the extension (chunks of 18 bytes or more)
+// and, for the extensible chunk (40 bytes):
+//   +18  2  valid bits per sample (0 means all of the container)
+//   +20  4  channel mask: bit n set for each speaker position present, the
+//           channels coming in the order of the bits
+//   +24 16  subformat GUID: the format tag in its first 2 bytes, then
+//           00 00 00 00 10 00 80 00 00 AA 00 38 9B 71
+//
+// PCM samples are little-endian, 8-bit ones unsigned around 128, wider ones
+// signed; fewer valid bits than the container are the high ones.
+
 enum class WavKind { Pcm, ImaAdpcm, BadBlockAlign, Unsupported };
 
-// Fields of the format chunk's body, little-endian, as the probe and the
-// decoder read them; the last three exist only in an extensible chunk.
+// Where the format chunk's fields are, from the start of its body.
 constexpr size_t kFmtTagOffset = 0;           // u16
 constexpr size_t kFmtChannelsOffset = 2;      // u16
 constexpr size_t kFmtRateOffset = 4;          // u32
