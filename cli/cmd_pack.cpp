@@ -219,12 +219,12 @@ int runPack(const PackOptions& opt, const Console& console) {
         console.error(opt.dir + ": not a folder");
         return kExitFailed;
     }
-    pw::Status listed;
-    std::vector<std::string> names = pw::listCauFiles(dir, listed);
+    pw::Result<std::vector<std::string>> listed = pw::listCauFiles(dir);
     if (!listed.ok()) {
-        console.error(listed.error);
+        console.error(listed.status.error);
         return kExitFailed;
     }
+    std::vector<std::string>& names = listed.value;
     pw::sortNamesFoldedUpper(names);
 
     pw::PackTarget target{archivePath,

@@ -20,13 +20,15 @@ bool readCaptionText(const CaptionOptions& opt, const Console& console, std::str
     text = opt.caption;
     source = "--caption";
     if (opt.captionFile.empty()) return true;
-    std::string bytes, error;
+    std::string bytes;
     if (isStdName(opt.captionFile)) {
         source = "stdin";
-        if (!readStdin(bytes, pw::kMaxCaptionFileBytes, error)) {
-            console.error(error + " (the caption file)");
+        pw::Result<std::string> in = readStdin(pw::kMaxCaptionFileBytes);
+        if (!in.ok()) {
+            console.error(in.status.error + " (the caption file)");
             return false;
         }
+        bytes = std::move(in.value);
     } else {
         source = opt.captionFile;
         if (pw::Status s = pw::readSmallFile(opt.captionFile, pw::kMaxCaptionFileBytes, bytes);
@@ -35,10 +37,12 @@ bool readCaptionText(const CaptionOptions& opt, const Console& console, std::str
             return false;
         }
     }
-    if (!pw::decodeCaptionFile(bytes, text, error)) {
-        console.error(source + ": " + error + " (the caption file)");
+    pw::Result<std::string> decoded = pw::decodeCaptionFile(bytes);
+    if (!decoded.ok()) {
+        console.error(source + ": " + decoded.status.error + " (the caption file)");
         return false;
     }
+    text = std::move(decoded.value);
     return true;
 }
 }  // namespace
@@ -68,11 +72,12 @@ int loadCaption(const CaptionOptions& opt, const std::string& command, const Con
     }
     timing.fit = opt.captionFit;
     if (!opt.captionTimes.empty()) {
-        std::string error;
-        if (!pw::parseCaptionTimes(opt.captionTimes, timing.fifths, error)) {
-            console.error(command + ": --caption-times: " + error);
+        pw::Result<std::vector<uint32_t>> times = pw::parseCaptionTimes(opt.captionTimes);
+        if (!times.ok()) {
+            console.error(command + ": --caption-times: " + times.status.error);
             return kExitUsage;
         }
+        timing.fifths = std::move(times.value);
         if (timing.fifths.size() != lineCount) {
             console.error(command + ": --caption-times gives " +
                           std::to_string(timing.fifths.size()) + " times for " +

@@ -32,23 +32,19 @@ void binaryMode(std::FILE* f) {
 }
 }  // namespace
 
-bool readStdin(std::string& out, size_t cap, std::string& error) {
+pw::Result<std::string> readStdin(size_t cap) {
+    using Text = pw::Result<std::string>;
     binaryMode(stdin);
-    out.clear();
+    std::string out;
     char buf[1 << 16];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, stdin)) > 0) {
-        if (out.size() + n > cap) {
-            error = "stdin: more than " + std::to_string(cap) + " bytes";
-            return false;
-        }
+        if (out.size() + n > cap)
+            return Text::failure("stdin: more than " + std::to_string(cap) + " bytes");
         out.append(buf, n);
     }
-    if (std::ferror(stdin)) {
-        error = "stdin: read failed";
-        return false;
-    }
-    return true;
+    if (std::ferror(stdin)) return Text::failure("stdin: read failed");
+    return Text::of(std::move(out));
 }
 
 pw::Status writeThroughStdout(const std::function<pw::Status(const std::string&)>& write) {

@@ -12,8 +12,8 @@ namespace pwcli {
 
 inline bool isStdName(const std::string& path) { return path == "-"; }
 
-// Reads all of stdin, at most `cap` bytes; false with a reason otherwise.
-bool readStdin(std::string& out, size_t cap, std::string& error);
+// Reads all of stdin, at most `cap` bytes.
+pw::Result<std::string> readStdin(size_t cap);
 
 // Lets `write` make its file under a temporary name, then copies that file to
 // stdout and deletes it. So a failed conversion writes no byte to stdout.

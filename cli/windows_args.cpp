@@ -122,10 +122,8 @@ std::vector<std::string> expandWildcards(const std::vector<WindowsArg>& args) {
             out.push_back(arg.text);
             continue;
         }
-        pw::Status listed;
-        std::vector<std::string> names = pw::listMatching(dir, "", listed);
         std::vector<std::string> matches;
-        for (const std::string& name : names)
+        for (const std::string& name : pw::listMatching(dir, "").value)
             if (wildcardMatch(pattern, name)) matches.push_back(name);
         if (matches.empty()) {
             out.push_back(arg.text);

@@ -22,15 +22,18 @@ TEST(CaptionTimes, FitSharesTheSoundByCharacters) {
 }
 
 TEST(CaptionFiles, Utf16SurrogatesAndErrors) {
-    std::string text, error;
     // U+1F600 as a surrogate pair, then "!": four UTF-8 bytes and one.
-    ASSERT_TRUE(pw::decodeCaptionFile(std::string("\xFF\xFE\x3D\xD8\x00\xDE!\0", 8), text, error));
-    EXPECT_EQ(text, "\xF0\x9F\x98\x80!");
-    EXPECT_FALSE(pw::decodeCaptionFile(std::string("\xFF\xFE\x00\xDE", 4), text, error));
-    EXPECT_NE(error.find("unpaired surrogate"), std::string::npos);
+    pw::Result<std::string> r =
+        pw::decodeCaptionFile(std::string("\xFF\xFE\x3D\xD8\x00\xDE!\0", 8));
+    ASSERT_TRUE(r.ok()) << r.status.error;
+    EXPECT_EQ(r.value, "\xF0\x9F\x98\x80!");
+    r = pw::decodeCaptionFile(std::string("\xFF\xFE\x00\xDE", 4));
+    EXPECT_FALSE(r.ok());
+    EXPECT_NE(r.status.error.find("unpaired surrogate"), std::string::npos);
     // A lone CR is a final break too; text without a BOM passes unchanged.
-    ASSERT_TRUE(pw::decodeCaptionFile("\xE9t\xE9\r", text, error));
-    EXPECT_EQ(text, "\xE9t\xE9");
+    r = pw::decodeCaptionFile("\xE9t\xE9\r");
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.value, "\xE9t\xE9");
 }
 
 }  // namespace

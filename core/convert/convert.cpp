@@ -209,7 +209,9 @@ size_t DirConversionSummary::failed() const {
 DirConversionSummary convertWavDirectory(const std::string& dir, const ProgressFn& progress,
                                          const ConvertOptions& options) {
     DirConversionSummary summary;
-    std::vector<std::string> names = listMatching(dir, "wav", summary.listing);
+    Result<std::vector<std::string>> listed = listMatching(dir, "wav");
+    summary.listing = listed.status;
+    const std::vector<std::string>& names = listed.value;
     summary.files.reserve(names.size());
     // Targets by their name with A-Z folded, as a disk that ignores case sees
     // them: the second WAV for one CAU name would overwrite the first's.

@@ -16,8 +16,7 @@ namespace pw {
 // Names (without directory) of the entries of `dir` (ending in a separator)
 // whose names end in `suffix`, letters compared without regard to case, in the
 // platform's order. "." and ".." never match.
-std::vector<std::string> listMatching(const std::string& dir, std::string_view suffix,
-                                      Status& status);
+Result<std::vector<std::string>> listMatching(const std::string& dir, std::string_view suffix);
 
 // Deletes a file; a missing file is not an error worth reporting.
 void removeFile(const std::string& path);

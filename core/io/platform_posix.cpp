@@ -11,22 +11,18 @@
 
 namespace pw {
 
-std::vector<std::string> listMatching(const std::string& dir, std::string_view suffix,
-                                      Status& status) {
+Result<std::vector<std::string>> listMatching(const std::string& dir, std::string_view suffix) {
+    using Names = Result<std::vector<std::string>>;
     std::vector<std::string> names;
-    status = Status::success();
     DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-    if (!d) {
-        status = Status::failure("cannot open folder " + dir + ": " + std::strerror(errno));
-        return names;
-    }
+    if (!d) return Names::failure("cannot open folder " + dir + ": " + std::strerror(errno));
     while (const dirent* e = readdir(d)) {
         std::string_view name = e->d_name;
         if (name == "." || name == "..") continue;
         if (endsWithNoCase(name, suffix)) names.emplace_back(name);
     }
     closedir(d);
-    return names;
+    return Names::of(std::move(names));
 }
 
 void useUtf8Paths() {}

@@ -115,18 +115,17 @@ std::FILE* openFile(const std::string& path, const char* mode) {
     return f;
 }
 
-std::vector<std::string> listMatching(const std::string& dir, std::string_view suffix,
-                                      Status& status) {
+Result<std::vector<std::string>> listMatching(const std::string& dir, std::string_view suffix) {
+    using Names = Result<std::vector<std::string>>;
     std::vector<std::string> names;
-    status = Status::success();
     std::string pattern = dir + "*" + std::string(suffix);
     WIN32_FIND_DATAW entry;
     HANDLE find = FindFirstFileW(widePath(pattern).c_str(), &entry);
     if (find == INVALID_HANDLE_VALUE) {
         DWORD code = GetLastError();
         if (code != ERROR_FILE_NOT_FOUND && code != ERROR_NO_MORE_FILES)
-            status = Status::failure("cannot list " + pattern + ": " + lastErrorText(code));
-        return names;
+            return Names::failure("cannot list " + pattern + ": " + lastErrorText(code));
+        return Names::of({});
     }
     do {
         // The wildcard also matches 8.3 short names: "x.caux" is X~1.CAU to
@@ -136,7 +135,7 @@ std::vector<std::string> listMatching(const std::string& dir, std::string_view s
             names.push_back(std::move(name));
     } while (FindNextFileW(find, &entry) > 0);
     FindClose(find);
-    return names;
+    return Names::of(std::move(names));
 }
 
 void removeFile(const std::string& path) { DeleteFileW(widePath(path).c_str()); }

@@ -20,4 +20,18 @@ struct Status {
     }
 };
 
+// What an operation made, or why it made nothing: instead of an
+// out-parameter beside a Status or a bool.
+template <class T>
+struct Result {
+    T value{};
+    Status status;
+
+    bool ok() const { return status.ok(); }
+    static Result of(T v) { return Result{std::move(v), {}}; }
+    static Result failure(std::string why, std::string code = {}) {
+        return Result{T{}, Status::failure(std::move(why), std::move(code))};
+    }
+};
+
 }  // namespace pw

@@ -159,18 +159,16 @@ CaptionPrepared prepareCaption(std::string_view input, bool ascii) {
     return out;
 }
 
-bool decodeCaptionFile(std::string_view bytes, std::string& text, std::string& error) {
+Result<std::string> decodeCaptionFile(std::string_view bytes) {
+    std::string text;
     const bool le = bytes.starts_with("\xFF\xFE"), be = bytes.starts_with("\xFE\xFF");
     if (bytes.starts_with("\xEF\xBB\xBF")) {
         text.assign(bytes.substr(3));
     } else if (le || be) {
         // UTF-16, as Notepad saves "Unicode": re-encoded as UTF-8.
-        text.clear();
         text.reserve(bytes.size());
-        if (bytes.size() % 2 != 0) {
-            error = "UTF-16 text of an odd number of bytes";
-            return false;
-        }
+        if (bytes.size() % 2 != 0)
+            return Result<std::string>::failure("UTF-16 text of an odd number of bytes");
         auto unit = [&](size_t at) {
             const uint8_t a = static_cast<uint8_t>(bytes[at]),
                           b = static_cast<uint8_t>(bytes[at + 1]);
@@ -183,8 +181,8 @@ bool decodeCaptionFile(std::string_view bytes, std::string& text, std::string& e
                 cp = 0x10000 + ((cp - 0xD800) << 10) + (unit(at + 2) - 0xDC00);
                 at += 2;
             } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-                error = "UTF-16 text with an unpaired surrogate at byte " + std::to_string(at);
-                return false;
+                return Result<std::string>::failure(
+                    "UTF-16 text with an unpaired surrogate at byte " + std::to_string(at));
             }
             if (cp < 0x80) {
                 text += static_cast<char>(cp);
@@ -210,12 +208,13 @@ bool decodeCaptionFile(std::string_view bytes, std::string& text, std::string& e
         text.resize(text.size() - 2);
     else if (text.ends_with('\n') || text.ends_with('\r'))
         text.pop_back();
-    return true;
+    return Result<std::string>::of(std::move(text));
 }
 
-bool parseCaptionTimes(std::string_view list, std::vector<uint32_t>& fifths, std::string& error) {
+Result<std::vector<uint32_t>> parseCaptionTimes(std::string_view list) {
+    using Times = Result<std::vector<uint32_t>>;
     constexpr uint64_t kFinestScale = 1000000;  // digits past this change no fifth
-    fifths.clear();
+    std::vector<uint32_t> fifths;
     size_t start = 0;
     while (true) {
         const size_t comma = list.find(',', start);
@@ -238,18 +237,16 @@ bool parseCaptionTimes(std::string_view list, std::vector<uint32_t>& fifths, std
             value = value * 10 + static_cast<uint64_t>(c - '0');
             if (point) scale *= 10;
         }
-        if (!ok || !digits || value > kMaxLineSeconds * scale) {
-            error = "\"" + std::string(item) + "\" is not a time in seconds (0.2 to " +
-                    std::to_string(kMaxLineSeconds) + ")";
-            return false;
-        }
+        if (!ok || !digits || value > kMaxLineSeconds * scale)
+            return Times::failure("\"" + std::string(item) +
+                                  "\" is not a time in seconds (0.2 to " +
+                                  std::to_string(kMaxLineSeconds) + ")");
         const uint64_t rounded = (value * kFifthsPerSecond * 2 + scale) / (scale * 2);
-        if (rounded < 1) {
-            error = "\"" + std::string(item) + "\" s rounds to no time; the shortest is 0.2 s";
-            return false;
-        }
+        if (rounded < 1)
+            return Times::failure("\"" + std::string(item) +
+                                  "\" s rounds to no time; the shortest is 0.2 s");
         fifths.push_back(static_cast<uint32_t>(rounded));
-        if (comma == std::string_view::npos) return true;
+        if (comma == std::string_view::npos) return Times::of(std::move(fifths));
         start = comma + 1;
     }
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "printable.h"
+#include "status.h"
 
 namespace pw {
 
@@ -77,11 +78,11 @@ CaptionPrepared prepareCaption(std::string_view input, bool ascii);
 // Drops a UTF-8 byte-order mark, decodes UTF-16 that starts with its
 // byte-order mark, and drops one final line break, as editors save text
 // files. False (with `error` set) for UTF-16 that does not decode.
-bool decodeCaptionFile(std::string_view bytes, std::string& text, std::string& error);
+Result<std::string> decodeCaptionFile(std::string_view bytes);
 
 // "2.5,3" -> {13, 15}: seconds, stored in fifths and rounded. False (with
 // `error` set) for a value that is not a number, or rounds to no time.
-bool parseCaptionTimes(std::string_view list, std::vector<uint32_t>& fifths, std::string& error);
+Result<std::vector<uint32_t>> parseCaptionTimes(std::string_view list);
 
 // Spreads `totalFifths` over lines in proportion to their lengths in
 // characters, each line shown for at least one second.

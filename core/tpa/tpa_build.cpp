@@ -81,8 +81,8 @@ std::string sizeFailure(const std::string& path, const std::error_code& ec) {
 }
 }  // namespace
 
-std::vector<std::string> listCauFiles(const std::string& cauDir, Status& status) {
-    return listMatching(cauDir, ".cau", status);
+Result<std::vector<std::string>> listCauFiles(const std::string& cauDir) {
+    return listMatching(cauDir, ".cau");
 }
 
 void sortNamesFoldedUpper(std::vector<std::string>& names) {
@@ -97,10 +97,10 @@ void sortNamesFoldedUpper(std::vector<std::string>& names) {
 BuildResult buildTpaArchive(const std::string& cauDir, const std::string& tpaFileName,
                             const std::string& tpaBaseName, const std::string& placeholderPath,
                             const ProgressFn& progress) {
-    Status listed;
-    std::vector<std::string> names = listCauFiles(cauDir, listed);
-    if (!listed.ok()) return failed(listed.error);
-    return buildTpaArchiveFrom(cauDir, names, tpaFileName, tpaBaseName, placeholderPath, progress);
+    const Result<std::vector<std::string>> listed = listCauFiles(cauDir);
+    if (!listed.ok()) return failed(listed.status.error);
+    return buildTpaArchiveFrom(cauDir, listed.value, tpaFileName, tpaBaseName, placeholderPath,
+                               progress);
 }
 
 BuildResult buildTpaArchiveFrom(const std::string& cauDir, const std::vector<std::string>& names,

@@ -28,7 +28,7 @@ struct BuildResult {
 };
 
 // Names of the entries of `cauDir` that end in ".cau", any case, platform order.
-std::vector<std::string> listCauFiles(const std::string& cauDir, Status& status);
+Result<std::vector<std::string>> listCauFiles(const std::string& cauDir);
 
 // Byte order with a-z folded to A-Z, as NTFS sorts names, so one folder packs
 // to the same bytes on every platform.
