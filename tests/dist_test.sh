@@ -72,7 +72,8 @@ job() {
   check "$label: pack found missing.cau" test ! -s "$work/err.txt"
   check "$label: verify" grep -q "demo.tpa: no problems" <(run verify "$sounds/demo.tpa")
   local entries=$(($(ls "$work/$sounds" | grep -c '\.cau$') + 1))
-  check "$label: list shows $entries entries" grep -q "demo.tpa: $entries entries" <(run list "$sounds/demo.tpa")
+  check "$label: list shows $entries identifiers" \
+    grep -q "demo.tpa: $entries identifiers, $entries sounds" <(run list "$sounds/demo.tpa")
 }
 
 echo "== Linux, natively"

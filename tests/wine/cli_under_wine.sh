@@ -40,7 +40,7 @@ check "listing" test "$(od -An -c snd/x_SampleIDs.txt | tr -s ' ' | tr -d '\n')"
 check "entry 0 header from missing.cau beside the exe" \
   cmp -s <(tail -c +45 snd/x.tpa | head -c 36) <(head -c 36 "$build_dir/missing.cau")
 check "no temporary file left" test "$(ls -A snd | tr '\n' ' ')" = "Door.WAV Door.cau a.cau b.cau x.caux x.tpa x_SampleIDs.txt "
-check "list reads it back" grep -q "4 entries, 88616 bytes" <(pw list snd/x.tpa)
+check "list reads it back" grep -q "4 identifiers, 4 sounds, 0 collision records, 88616 bytes" <(pw list snd/x.tpa)
 
 # The command line as Windows users type it. typed runs a line through
 # cmd.exe, which hands it over as it stands, quotes and all.
