@@ -13,6 +13,7 @@
 #include "platform.h"
 #include "printable.h"
 #include "sample_names.h"
+#include "tpa_verify.h"
 
 namespace pwcli {
 
@@ -24,7 +25,6 @@ constexpr double kMinDistanceDecibels = 3.0103;
 // The only archive whose identifiers' floats the game reads, and its name
 // folded as a disk that ignores case compares it.
 constexpr const char* kVocalArchive = "Effects.tpa";
-constexpr const char* kVocalArchiveFolded = "effects.tpa";
 
 std::string numberText(float v) {
     char buf[32];
@@ -121,7 +121,7 @@ std::string describeVocal(const VocalValues& v) {
 }
 
 void noteWhereVocalsCount(const ArchiveEdit& e, const Console& console) {
-    if (pw::foldedName(pw::fileNameOf(e.path)) == kVocalArchiveFolded) return;
+    if (pw::isEffectsArchive(e.path)) return;
     console.note(pw::printable(e.path) +
                  ": the game reads attenuation and master volume only from " + kVocalArchive +
                  ", for dinosaur vocals; here they are kept but unused");

@@ -21,12 +21,6 @@
 namespace pwcli {
 
 namespace {
-// Names that one folder cannot hold side by side on a disk that ignores case.
-std::string foldedKey(std::string s) {
-    for (char& c : s) c = pw::asciiLower(c);
-    return s;
-}
-
 // Writes one sound to `target`: the CAU file as it is, or as a WAV file.
 pw::Status writeSound(pw::FileSource& src, const pw::ArchiveSound& sound, bool wav,
                       const std::string& target, std::vector<uint8_t>& buffer) {
@@ -173,9 +167,9 @@ int runExtract(const ExtractOptions& opt, const Console& console) {
     // entry's id form: every entry asked for is written, on every platform alike.
     auto idName = [&used](const pw::Identifier& d, size_t i) {
         std::string name = pw::sampleIdName(d.id);
-        if (!used.insert(foldedKey(name)).second) {
+        if (!used.insert(pw::foldedName(name)).second) {
             name += "_" + std::to_string(i);
-            used.insert(foldedKey(name));
+            used.insert(pw::foldedName(name));
         }
         return name;
     };
@@ -210,7 +204,7 @@ int runExtract(const ExtractOptions& opt, const Console& console) {
                             extension);
             name = other;
             ++renamed;
-        } else if (!used.insert(foldedKey(name)).second) {
+        } else if (!used.insert(pw::foldedName(name)).second) {
             const std::string other = idName(d, i);
             // Also when the names differ only in case: one file on such a disk.
             console.warning(who + ": " + pw::printable(pw::nameForMessage(name)) + extension +

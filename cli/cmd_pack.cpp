@@ -20,11 +20,6 @@
 namespace pwcli {
 
 namespace {
-std::string foldedUpper(std::string s) {
-    for (char& c : s) c = pw::asciiUpper(c);
-    return s;
-}
-
 // Where the archive goes: DIR/NAME, or -o PATH (a file, or a folder for NAME).
 bool archivePathFor(const PackOptions& opt, const std::string& dir, const Console& console,
                     std::string& path) {
@@ -149,10 +144,10 @@ int packByManifest(const PackOptions& opt, const std::string& dir,
     // archive. Letters compare without case, as the disk may.
     const std::vector<std::string> files = m.files();
     std::set<std::string> named;
-    for (const std::string& f : files) named.insert(foldedUpper(f));
+    for (const std::string& f : files) named.insert(pw::foldedName(f));
     bool refused = false;
     for (const std::string& name : names)
-        if (!named.count(foldedUpper(name))) {
+        if (!named.count(pw::foldedName(name))) {
             console.error("pack: " + dir + pw::printable(name) + ": " + manifestPath +
                           " does not name it; add an id block for it there, or remove the file");
             refused = true;
