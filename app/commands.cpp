@@ -10,9 +10,9 @@ namespace pw {
 namespace {
 std::string dirFailures(const DirConversionSummary& summary) {
     std::string text;
-    if (!summary.listing.ok()) text += summary.listing.error + "\r\n";
+    if (!summary.listing.ok()) text += summary.listing.why + "\r\n";
     for (const DirFileResult& f : summary.files)
-        if (!f.result.status.ok()) text += f.name + ": " + f.result.status.error + "\r\n";
+        if (!f.result.status.ok()) text += f.name + ": " + f.result.status.why + "\r\n";
     if (text.empty()) return text;
     return "These files were not converted (no .cau file exported):\r\n\r\n" + text;
 }
@@ -44,7 +44,7 @@ void runWavToCau(AppState& state) {
     // An unreadable file probes as Unsupported; its reason, not the format text, is the news.
     if (!result.status.ok())
         showFailureBox(*path + " was not converted (no .cau file exported).\r\n\r\n" +
-                       result.status.error);
+                       result.status.why);
     else
         showRejectionBox(rejectionText(result.kind));
     state.wavChosen = 0;

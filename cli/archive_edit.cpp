@@ -94,7 +94,7 @@ int parseVocalOptions(const VocalOptions& opt, const std::string& command, const
             return kExitUsage;
         }
         if (pw::Status s = f.check(v); !s.ok()) {
-            console.error(command + ": " + f.option + " " + *f.text + ": " + s.error +
+            console.error(command + ": " + f.option + " " + *f.text + ": " + s.why +
                           "; nothing was changed");
             return kExitFailed;
         }
@@ -139,9 +139,9 @@ int commitEdit(const ArchiveEdit& e, const std::string& done, const Console& con
     }
     if (!r.status.ok()) {
         if (r.archiveReplaced)
-            console.error(e.path + ": " + r.status.error);
+            console.error(e.path + ": " + r.status.why);
         else
-            console.error(e.path + " is unchanged: " + r.status.error);
+            console.error(e.path + " is unchanged: " + r.status.why);
         return kExitFailed;
     }
     // The ids the game can ask for (all but the placeholder), and the sounds

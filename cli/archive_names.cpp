@@ -45,13 +45,13 @@ bool loadIdentifierNames(const std::string& archive, const std::string& namesFil
     pw::Status read;
     if (!namesFile.empty()) {
         if (!readText(namesFile, text, read)) {
-            console.error(read.error);
+            console.error(read.why);
             return false;
         }
     } else {
         const std::string listing = pw::companionListingPath(archive);
         if (existsAt(listing) && !readText(listing, text, read))
-            console.warning(read.error + "; entries are shown by id");
+            console.warning(read.why + "; entries are shown by id");
     }
     nameIdentifiers(a, text);
     return true;
@@ -73,7 +73,7 @@ bool reportBrokenArchive(const std::string& archive, const pw::ArchiveRead& read
 bool openArchive(const std::string& archive, pw::FileSource& src, pw::Archive& out,
                  const Console& console) {
     if (pw::Status s = src.open(archive); !s.ok()) {
-        console.error(s.error);
+        console.error(s.why);
         return false;
     }
     pw::ArchiveRead read = pw::readArchive(src);

@@ -72,7 +72,7 @@ int runAdd(const AddOptions& opt, const Console& console) {
         const std::string name = fileName.substr(0, fileName.size() - 4);
         // Refused before a WAV is converted for nothing.
         if (pw::Status s = pw::checkSampleName(name); !s.ok())
-            return refuseEdit(e, "add", file + ": " + s.error, console);
+            return refuseEdit(e, "add", file + ": " + s.why, console);
         std::string cau = file;
         if (wav) {
             cau = pw::temporaryPathBeside(opt.archive);
@@ -97,7 +97,7 @@ int runAdd(const AddOptions& opt, const Console& console) {
         req.attenuation = vocal.attenuation;
         req.volume = vocal.volume;
         if (pw::Status s = pw::addSound(e.archive, req, notes); !s.ok())
-            return refuseEdit(e, "add", s.error, console);
+            return refuseEdit(e, "add", s.why, console);
         done += (done.empty() ? "" : ", ") + std::string(existed ? "replaced " : "added ") + name;
     }
     if (opt.vocal.any()) {

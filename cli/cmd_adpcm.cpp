@@ -41,7 +41,7 @@ int runAdpcm(const AdpcmOptions& opt, const Console& console) {
         }
     }
     if (!r.status.ok()) {
-        console.error(opt.wav + ": not encoded: " + r.status.error +
+        console.error(opt.wav + ": not encoded: " + r.status.why +
                       (r.refusedAsItStands ? "; drop --exact to convert it" : ""));
         return kExitFailed;
     }

@@ -33,7 +33,7 @@ int runAlias(const AliasOptions& opt, const Console& console) {
     for (const std::string& arg : opt.names) {
         const std::string name = pw::sampleNameOfArgument(arg);
         if (pw::Status s = pw::aliasId(e.archive, existing, name, notes); !s.ok())
-            return refuseEdit(e, "alias", s.error, console);
+            return refuseEdit(e, "alias", s.why, console);
         added += (added.empty() ? "" : ", ") + name + " (sample id " +
                  pw::sampleIdHex(pw::sampleIdOfName(name)) + ")";
     }

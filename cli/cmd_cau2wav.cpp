@@ -38,7 +38,7 @@ int runCau2Wav(const Cau2WavOptions& opt, const Console& console) {
         if (pw::Status s = writeThroughStdout(
                 [&](const std::string& temp) { return pw::cauToWav(opt.cau, temp); });
             !s.ok()) {
-            console.error(s.error);
+            console.error(s.why);
             return kExitFailed;
         }
         return kExitOk;
@@ -54,7 +54,7 @@ int runCau2Wav(const Cau2WavOptions& opt, const Console& console) {
         return kExitFailed;
     }
     if (pw::Status s = pw::cauToWav(opt.cau, target); !s.ok()) {
-        console.error(s.error);
+        console.error(s.why);
         return kExitFailed;
     }
     console.result(opt.cau + " -> " + target);

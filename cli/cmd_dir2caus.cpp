@@ -41,7 +41,7 @@ int runDir2Caus(const Dir2CausOptions& opt, const Console& console) {
                                           convertOptions(opt.adpcm, opt.exact, opt.mono));
     }
     if (!summary.listing.ok()) {
-        console.error(summary.listing.error);
+        console.error(summary.listing.why);
         return kExitFailed;
     }
     for (const pw::DirFileResult& f : summary.files)

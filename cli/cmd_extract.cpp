@@ -140,7 +140,7 @@ int runExtract(const ExtractOptions& opt, const Console& console) {
             return writeSound(src, a.sounds[a.ids[i].sound], opt.wav, path, buffer);
         });
         if (!s.ok()) {
-            console.error("entry " + std::to_string(i) + ": " + s.error);
+            console.error("entry " + std::to_string(i) + ": " + s.why);
             return kExitFailed;
         }
         return kExitOk;
@@ -217,7 +217,7 @@ int runExtract(const ExtractOptions& opt, const Console& console) {
         if (!mayWrite(target, true)) continue;
         const pw::Status s = writeSound(src, a.sounds[d.sound], opt.wav, target, buffer);
         if (!s.ok()) {
-            console.error(who + ": " + s.error);
+            console.error(who + ": " + s.why);
             ++failed;
             continue;
         }
@@ -239,7 +239,7 @@ int runExtract(const ExtractOptions& opt, const Console& console) {
                 console.result(target);
                 manifestDone = true;
             } else {
-                console.error(target + ": " + s.error);
+                console.error(target + ": " + s.why);
             }
         }
     }

@@ -30,7 +30,7 @@ int runHash(const HashOptions& opt, const Console& console) {
         console.result(pw::sampleIdHex(pw::computeSampleId(name)) + "  " + pw::printable(name));
         // Empty, or longer than the game's 1,024-byte copy of it.
         if (pw::Status s = pw::checkSampleName(name); !s.ok())
-            console.warning(pw::printable(s.error));
+            console.warning(pw::printable(s.why));
         else if (holdsHighBytes(name))
             console.warning("\"" + pw::printable(pw::nameForMessage(name)) +
                             "\" holds bytes of 0x80 or more, which the game lower-cases through "

@@ -159,7 +159,7 @@ int showWav(const std::string& path, bool json, const Console& console) {
     // What wav2cau would do: copy, convert (and how), or refuse (and why).
     std::string action = "copied as it is", refusal;
     if (!plan.status.ok()) {
-        refusal = plan.status.error;
+        refusal = plan.status.why;
     } else if (!plan.refusal.empty()) {
         refusal = plan.refusal + "; " + plan.remedy;
     } else if (!converts) {
@@ -241,7 +241,7 @@ void setupInfo(CLI::App& cmd, InfoOptions& opt) {
 int runInfo(const InfoOptions& opt, const Console& console) {
     pw::FileSource src;
     if (pw::Status s = src.open(opt.file); !s.ok()) {
-        console.error(s.error);
+        console.error(s.why);
         return kExitFailed;
     }
     uint8_t id[4] = {};

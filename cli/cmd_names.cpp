@@ -76,7 +76,7 @@ bool scanFile(const SourceFile& file, pw::NameScanner& scanner, std::vector<uint
               const Console& console, const std::function<void(uint64_t)>& advanced) {
     pw::InFile in;
     if (pw::Status s = in.open(file.path); !s.ok()) {
-        console.error(s.error);
+        console.error(s.why);
         return false;
     }
     for (;;) {
@@ -284,14 +284,14 @@ int runNames(const NamesOptions& opt, const Console& console) {
                       " not written");
         ok = false;
     } else if (pw::Status s = writeText(listing, text); !s.ok()) {
-        console.error(s.error);
+        console.error(s.why);
         return kExitFailed;
     } else {
         console.result(listing);
     }
     if (materialsNamed > 0) {
         if (pw::Status s = writeText(materialsList, materialText); !s.ok()) {
-            console.error(s.error);
+            console.error(s.why);
             return kExitFailed;
         }
         console.result(materialsList);

@@ -63,8 +63,8 @@ bool inputsRefused(const std::string& dir, const std::vector<std::string>& names
         const std::string sample = name.substr(0, name.size() - 4);
         if (pw::idOfIdName(sample)) continue;
         if (pw::Status s = pw::checkSampleName(sample); !s.ok()) {
-            console.error("pack: " + dir + pw::printable(pw::nameForMessage(name)) + ": " +
-                          s.error + "; rename the file");
+            console.error("pack: " + dir + pw::printable(pw::nameForMessage(name)) + ": " + s.why +
+                          "; rename the file");
             refused = true;
         }
     }
@@ -78,7 +78,7 @@ bool inputsRefused(const std::string& dir, const std::vector<std::string>& names
         for (const std::string& name : names) {
             pw::CauFileHead head;
             if (pw::Status s = pw::checkCauFile(dir + name, head); !s.ok())
-                console.error("pack: " + s.error);
+                console.error("pack: " + s.why);
         }
     if (refused) console.error("pack: nothing was written");
     return refused;
@@ -134,7 +134,7 @@ int packByManifest(const PackOptions& opt, const std::string& dir,
     pw::Status s = pw::readSmallFile(manifestPath, pw::kMaxManifestBytes, text);
     if (s.ok()) s = pw::parseManifest(text, manifestPath, m);
     if (!s.ok()) {
-        console.error("pack: " + s.error);
+        console.error("pack: " + s.why);
         console.error("pack: nothing was written");
         return kExitFailed;
     }
@@ -159,7 +159,7 @@ int packByManifest(const PackOptions& opt, const std::string& dir,
         });
         s = pw::manifestArchive(m, dir, builtin ? placeholderFile(opt, console) : "", model);
         if (!s.ok()) {
-            console.error("pack: " + s.error);
+            console.error("pack: " + s.why);
             refused = true;
         }
     }
@@ -216,7 +216,7 @@ int runPack(const PackOptions& opt, const Console& console) {
     }
     pw::Result<std::vector<std::string>> listed = pw::listCauFiles(dir);
     if (!listed.ok()) {
-        console.error(listed.status.error);
+        console.error(listed.status.why);
         return kExitFailed;
     }
     std::vector<std::string>& names = listed.value;

@@ -63,7 +63,7 @@ int runRemove(const RemoveOptions& opt, const Console& console) {
                                   "it all the same)",
                               console);
         if (pw::Status s = pw::removeId(a, id, opt.force, notes); !s.ok())
-            return refuseEdit(e, "remove", arg + ": " + s.error, console);
+            return refuseEdit(e, "remove", arg + ": " + s.why, console);
         done += (done.empty() ? "removed " : ", ") + what;
     }
     reportNotes(e, notes, console);

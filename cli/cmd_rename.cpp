@@ -28,7 +28,7 @@ int runRename(const RenameOptions& opt, const Console& console) {
     const std::string to = pw::sampleNameOfArgument(opt.to);
     pw::EditNotes notes;
     if (pw::Status s = pw::renameId(e.archive, from, to, notes); !s.ok())
-        return refuseEdit(e, "rename", s.error, console);
+        return refuseEdit(e, "rename", s.why, console);
     reportNotes(e, notes, console);
     return commitEdit(e,
                       "renamed " + what + " to " + to + " (sample id " +

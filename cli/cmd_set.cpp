@@ -36,7 +36,7 @@ int runSet(const SetOptions& opt, const Console& console) {
         const pw::SampleId id = pw::sampleIdOfArgument(arg);
         pw::EditNotes notes;
         if (pw::Status s = pw::setFloats(a, id, vocal.attenuation, vocal.volume, notes); !s.ok())
-            return refuseEdit(e, "set", arg + ": " + s.error, console);
+            return refuseEdit(e, "set", arg + ": " + s.why, console);
         for (const std::string& line : notes.lines) console.note(e.path + ": " + line);
         const size_t at = a.find(id);
         done += (done.empty() ? "set " : ", ") + a.nameOf(at);

@@ -48,7 +48,7 @@ void setupVerify(CLI::App& cmd, VerifyOptions& opt) {
 int runVerify(const VerifyOptions& opt, const Console& console) {
     pw::FileSource src;
     if (pw::Status s = src.open(opt.archive); !s.ok()) {
-        console.error(s.error);
+        console.error(s.why);
         return kExitFailed;
     }
     // The companion listing is checked against the index too. A name it holds
@@ -59,7 +59,7 @@ int runVerify(const VerifyOptions& opt, const Console& console) {
     std::error_code ec;
     if (std::filesystem::exists(pw::fsPath(listing), ec))
         if (pw::Status s = pw::readSmallFile(listing, pw::kMaxListingBytes, listingText); !s.ok())
-            console.warning(s.error + "; its names are not checked");
+            console.warning(s.why + "; its names are not checked");
     pw::Problems found = pw::verifyArchive(src, opt.archive, listingText);
     pw::Problems problems, notes;
     for (pw::Problem& p : found) {

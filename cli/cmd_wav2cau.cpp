@@ -25,7 +25,7 @@ bool readCaptionText(const CaptionOptions& opt, const Console& console, std::str
         source = "stdin";
         pw::Result<std::string> in = readStdin(pw::kMaxCaptionFileBytes);
         if (!in.ok()) {
-            console.error(in.status.error + " (the caption file)");
+            console.error(in.status.why + " (the caption file)");
             return false;
         }
         bytes = std::move(in.value);
@@ -33,13 +33,13 @@ bool readCaptionText(const CaptionOptions& opt, const Console& console, std::str
         source = opt.captionFile;
         if (pw::Status s = pw::readSmallFile(opt.captionFile, pw::kMaxCaptionFileBytes, bytes);
             !s.ok()) {
-            console.error(s.error + " (the caption file)");
+            console.error(s.why + " (the caption file)");
             return false;
         }
     }
     pw::Result<std::string> decoded = pw::decodeCaptionFile(bytes);
     if (!decoded.ok()) {
-        console.error(source + ": " + decoded.status.error + " (the caption file)");
+        console.error(source + ": " + decoded.status.why + " (the caption file)");
         return false;
     }
     text = std::move(decoded.value);
@@ -74,7 +74,7 @@ int loadCaption(const CaptionOptions& opt, const std::string& command, const Con
     if (!opt.captionTimes.empty()) {
         pw::Result<std::vector<uint32_t>> times = pw::parseCaptionTimes(opt.captionTimes);
         if (!times.ok()) {
-            console.error(command + ": --caption-times: " + times.status.error);
+            console.error(command + ": --caption-times: " + times.status.why);
             return kExitUsage;
         }
         timing.fifths = std::move(times.value);

@@ -9,7 +9,7 @@ namespace pwcli {
 void reportNotConverted(const Console& console, const std::string& name,
                         const pw::ConvertResult& r) {
     if (!r.status.ok()) {
-        console.error(name + ": not converted: " + r.status.error);
+        console.error(name + ": not converted: " + r.status.why);
         return;
     }
     if (!r.refusal.empty()) {

@@ -14,8 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pw::Manifest m;
     pw::Status s = pw::parseManifest(text, "m.txt", m);
     if (!s.ok()) {
-        if (s.error.rfind("m.txt:", 0) != 0 || !m.ids.empty() || !m.collisions.empty())
-            std::abort();
+        if (s.why.rfind("m.txt:", 0) != 0 || !m.ids.empty() || !m.collisions.empty()) std::abort();
         return 0;
     }
     // The model the manifest stands for, one sound a file.

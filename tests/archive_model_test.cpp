@@ -429,7 +429,7 @@ void expectWriterLayout(const pw::Archive& model, const Written& w) {
 // The archive written from `model` plays what the model says: each id, its
 // floats and header copy, its sound's bytes, the sharing, the records.
 void expectSameArchive(const pw::Archive& model, const Bytes& modelFile, const Written& w) {
-    ASSERT_TRUE(w.result.status.ok()) << w.result.status.error;
+    ASSERT_TRUE(w.result.status.ok()) << w.result.status.why;
     ASSERT_TRUE(w.reread.usable());
     const pw::Archive& b = w.reread.archive;
     ASSERT_EQ(b.ids.size(), model.ids.size());
@@ -507,7 +507,7 @@ TEST(WriteArchive, PlainArchivesByteForByte) {
         EXPECT_EQ(r.archive.placeholder(), 0u);
         fx::TempDir tmp;
         const Written w = writeAndRead(r.archive, tmp, c.in);
-        ASSERT_TRUE(w.result.status.ok()) << w.result.status.error;
+        ASSERT_TRUE(w.result.status.ok()) << w.result.status.why;
         EXPECT_EQ(fx::u32At(w.bytes, pw::tpa::kOffEntryCount), fx::u32At(c.out, 4));
         EXPECT_EQ(w.bytes, c.out);
     }
@@ -547,7 +547,7 @@ TEST(WriteArchive, ProgressCountsTheSoundsWritten) {
     const pw::WriteResult w =
         pw::writeArchive(a, {(tmp / "out.tpa").string(), std::nullopt, (tmp / "in.tpa").string()},
                          [&calls](size_t done, size_t total) { calls.emplace_back(done, total); });
-    ASSERT_TRUE(w.status.ok()) << w.status.error;
+    ASSERT_TRUE(w.status.ok()) << w.status.why;
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.back(), std::make_pair(size_t{6}, size_t{6}));
     for (size_t i = 1; i < calls.size(); ++i) EXPECT_LT(calls[i - 1].first, calls[i].first) << i;
@@ -563,7 +563,7 @@ TEST(WriteArchive, AFailureLeavesTheTargetAsItWas) {
     const pw::WriteResult w = pw::writeArchive(
         r.archive, {(tmp / "out.tpa").string(), std::nullopt, (tmp / "gone.tpa").string()});
     EXPECT_FALSE(w.status.ok());
-    EXPECT_NE(w.status.error.find("gone.tpa"), std::string::npos) << w.status.error;
+    EXPECT_NE(w.status.why.find("gone.tpa"), std::string::npos) << w.status.why;
     EXPECT_FALSE(w.archiveReplaced);
     EXPECT_EQ(fx::readFile(tmp / "out.tpa"), fx::pattern(9));
     EXPECT_EQ(tmp.names(), (std::vector<std::string>{"out.tpa"}));
@@ -889,12 +889,12 @@ TEST(ArchiveEdits, FieldByFieldNotesAndRefusals) {
         const pw::Status s = c.edit(f, notes);
         if (!c.refusal.empty()) {
             EXPECT_FALSE(s.ok());
-            EXPECT_NE(s.error.find(c.refusal), std::string::npos) << s.error;
+            EXPECT_NE(s.why.find(c.refusal), std::string::npos) << s.why;
             EXPECT_EQ(dump(f.a), dump(before));
             EXPECT_TRUE(notes.lines.empty());
             continue;
         }
-        ASSERT_TRUE(s.ok()) << s.error;
+        ASSERT_TRUE(s.ok()) << s.why;
         ASSERT_EQ(notes.lines.size(), c.notes.size());
         for (size_t i = 0; i < c.notes.size(); ++i)
             EXPECT_NE(notes.lines[i].find(c.notes[i]), std::string::npos) << notes.lines[i];

@@ -25,11 +25,11 @@ TEST(CaptionFiles, Utf16SurrogatesAndErrors) {
     // U+1F600 as a surrogate pair, then "!": four UTF-8 bytes and one.
     pw::Result<std::string> r =
         pw::decodeCaptionFile(std::string("\xFF\xFE\x3D\xD8\x00\xDE!\0", 8));
-    ASSERT_TRUE(r.ok()) << r.status.error;
+    ASSERT_TRUE(r.ok()) << r.status.why;
     EXPECT_EQ(r.value, "\xF0\x9F\x98\x80!");
     r = pw::decodeCaptionFile(std::string("\xFF\xFE\x00\xDE", 4));
     EXPECT_FALSE(r.ok());
-    EXPECT_NE(r.status.error.find("unpaired surrogate"), std::string::npos);
+    EXPECT_NE(r.status.why.find("unpaired surrogate"), std::string::npos);
     // A lone CR is a final break too; text without a BOM passes unchanged.
     r = pw::decodeCaptionFile("\xE9t\xE9\r");
     ASSERT_TRUE(r.ok());

@@ -49,7 +49,7 @@ TEST(ConvertWavToCau, WritesHeaderThenTheDataUnchanged) {
             options.unplayable = how;
             pw::ConvertResult r = pw::convertWavToCau((tmp / "in.wav").string(),
                                                       (tmp / "out.cau").string(), {}, options);
-            ASSERT_TRUE(r.written()) << c.name << ": " << r.status.error;
+            ASSERT_TRUE(r.written()) << c.name << ": " << r.status.why;
             Bytes cau = fx::readFile(tmp / "out.cau");
             ASSERT_EQ(cau.size(), 36 + c.data.size()) << c.name;
             pw::CauHeader h = pw::decodeCauHeader(cau.data());
@@ -121,7 +121,7 @@ TEST(ConvertWavToCau, UnwritableTargetIsAFailureWithAReason) {
         pw::convertWavToCau((tmp / "in.wav").string(), (tmp / "out.cau").string());
     EXPECT_FALSE(r.written());
     EXPECT_EQ(r.kind, WavKind::Pcm);
-    EXPECT_NE(r.status.error.find("out.cau"), std::string::npos) << r.status.error;
+    EXPECT_NE(r.status.why.find("out.cau"), std::string::npos) << r.status.why;
     r = pw::convertWavToCau((tmp / "in.wav").string(), (tmp / "no" / "such" / "out.cau").string());
     EXPECT_FALSE(r.written());
     EXPECT_FALSE(r.status.ok());
@@ -134,7 +134,7 @@ TEST(ConvertSingleWav, CaptionedFileLayout) {
     fx::writeFile(tmp / "captions.log", fx::pattern(3));  // a user's file of that name survives
     const std::string text = "Hi";
     pw::ConvertResult r = pw::convertSingleWav((tmp / "door.wav").string(), text, text.size());
-    ASSERT_TRUE(r.written()) << r.status.error;
+    ASSERT_TRUE(r.written()) << r.status.why;
     Bytes cau = fx::readFile(tmp / "door.cau");
     ASSERT_EQ(cau.size(), 55u + data.size());
     pw::CauHeader h = pw::decodeCauHeader(cau.data());

@@ -304,7 +304,7 @@ TEST(SmallItems, ASourceThatShrinksWhileCopiedIsAnError) {
     std::vector<uint8_t> buffer;
     pw::Status s = pw::copyBytes(in, out, 100000, buffer);
     EXPECT_FALSE(s.ok());
-    EXPECT_TRUE(contains(s.error, "changed while it was read")) << s.error;
+    EXPECT_TRUE(contains(s.why, "changed while it was read")) << s.why;
 }
 
 }  // namespace

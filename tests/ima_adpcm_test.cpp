@@ -300,7 +300,7 @@ TEST(AdpcmConvert, CauHeaderDescribesTheEncodedSound) {
         Samples in = sine(k.frames, k.channels, 500);
         ConvertedCau c =
             convertAdpcm(tmp, fx::pcmWav(pcmBytes(in), static_cast<uint16_t>(k.channels)));
-        ASSERT_TRUE(c.result.written()) << c.result.probe.reason << c.result.status.error;
+        ASSERT_TRUE(c.result.written()) << c.result.probe.reason << c.result.status.why;
         pw::CauHeader h = pw::decodeCauHeader(c.bytes.data());
         EXPECT_EQ(h.blockAlign, 1028u * k.channels);
         EXPECT_EQ(h.dataSize, k.blocks * 1028u * k.channels);
@@ -386,7 +386,7 @@ TEST(AdpcmConvert, RefusesWhatItCannotEncode) {
     fx::writeFile(tmp / "ima.wav", fx::imaWav(fx::pattern(1028), 2049));
     pw::AdpcmWavResult w =
         pw::convertWavToImaWav((tmp / "ima.wav").string(), (tmp / "x.wav").string());
-    EXPECT_NE(w.status.error.find("already IMA ADPCM"), std::string::npos) << w.status.error;
+    EXPECT_NE(w.status.why.find("already IMA ADPCM"), std::string::npos) << w.status.why;
     EXPECT_FALSE(std::filesystem::exists(tmp / "x.wav"));
 }
 
@@ -401,7 +401,7 @@ TEST(AdpcmConvert, ImaWavHasTheCanonicalHeader) {
     fx::writeFile(tmp / "in.wav", fx::riff(chunks));
     pw::AdpcmWavResult r =
         pw::convertWavToImaWav((tmp / "in.wav").string(), (tmp / "in.wav").string());
-    ASSERT_TRUE(r.status.ok()) << r.status.error;
+    ASSERT_TRUE(r.status.ok()) << r.status.why;
     Bytes out = fx::readFile(tmp / "in.wav");  // replaced in place
     ASSERT_EQ(out.size(), 60u + 2 * 2056);
     EXPECT_EQ(std::string(out.begin(), out.begin() + 4), "RIFF");

@@ -57,7 +57,7 @@ TEST(Manifest, WrittenAndParsedGivesTheSameModel) {
     const std::string text = pw::writeManifest(a, files, materials);
     pw::Manifest m;
     ASSERT_TRUE(pw::parseManifest(text, "m.txt", m).ok())
-        << pw::parseManifest(text, "m.txt", m).error;
+        << pw::parseManifest(text, "m.txt", m).why;
     EXPECT_TRUE(m.warnings.size() == 1 && m.warnings[0].find("0x") != std::string::npos)
         << "the slot of an id that is not there";
 
@@ -128,8 +128,8 @@ TEST(Manifest, TheModelOverTheFolderPlaysAsTheArchive) {
 
     std::filesystem::remove(tmp / files[0]);
     pw::Status s = pw::manifestArchive(m, tmp.dir(), "", built);
-    EXPECT_EQ(s.error.rfind("m.txt:" + std::to_string(m.ids[0].fileLine) + ": ", 0), 0u) << s.error;
-    EXPECT_NE(s.error.find(files[0]), std::string::npos) << s.error;
+    EXPECT_EQ(s.why.rfind("m.txt:" + std::to_string(m.ids[0].fileLine) + ": ", 0), 0u) << s.why;
+    EXPECT_NE(s.why.find(files[0]), std::string::npos) << s.why;
 }
 
 // A small manifest whose lines the mistakes below change.
@@ -165,7 +165,7 @@ std::string sample() {
 TEST(Manifest, TheSampleParses) {
     pw::Manifest m;
     pw::Status s = pw::parseManifest(sample(), "m.txt", m);
-    ASSERT_TRUE(s.ok()) << s.error;
+    ASSERT_TRUE(s.ok()) << s.why;
     ASSERT_EQ(m.ids.size(), 3u);
     EXPECT_EQ(m.ids[1].attenuation, pw::kDefaultAttenuationBits);
     EXPECT_EQ(m.ids[1].volume, pw::kZeroBits);
@@ -234,9 +234,9 @@ TEST(Manifest, MistakesNameTheirLineAndWhatToDo) {
         pw::Manifest m;
         const pw::Status s = pw::parseManifest(text, "m.txt", m);
         const std::string where = "m.txt:" + std::to_string(c.line) + ": ";
-        EXPECT_EQ(s.error.rfind(where, 0), 0u) << c.says << "\n" << s.error;
-        EXPECT_NE(s.error.find(c.says), std::string::npos) << c.says << "\n" << s.error;
-        EXPECT_NE(s.error.find("; "), std::string::npos) << "what to do: " << s.error;
+        EXPECT_EQ(s.why.rfind(where, 0), 0u) << c.says << "\n" << s.why;
+        EXPECT_NE(s.why.find(c.says), std::string::npos) << c.says << "\n" << s.why;
+        EXPECT_NE(s.why.find("; "), std::string::npos) << "what to do: " << s.why;
         EXPECT_TRUE(m.ids.empty() && m.collisions.empty()) << c.says;
     }
 }

@@ -258,7 +258,7 @@ TEST(PackedArchive, FieldByField) {
     pw::Archive a;
     const pw::Status s = pw::packedArchive(d.dir(), {"b.cau", "gone.cau"}, d.placeholder, false, a);
     EXPECT_FALSE(s.ok());
-    EXPECT_NE(s.error.find("gone.cau"), std::string::npos) << s.error;
+    EXPECT_NE(s.why.find("gone.cau"), std::string::npos) << s.why;
 }
 
 // The window program packs at least three files; the command line sets its
@@ -376,7 +376,7 @@ TEST(FileIo, AppendWholeFileCopiesTheSizeItIsGiven) {
         std::vector<uint8_t> buffer;
         pw::Status s = pw::appendWholeFile((tmp / "in.cau").string(), c.size, head.data(),
                                            head.size(), out, buffer);
-        ASSERT_TRUE(s.ok()) << s.error;
+        ASSERT_TRUE(s.ok()) << s.why;
         ASSERT_TRUE(out.write("Z", 1).ok());
         ASSERT_TRUE(out.commit().ok());
 
@@ -400,7 +400,7 @@ TEST(FileIo, AppendWholeFileCopiesTheSizeItIsGiven) {
     pw::Status s =
         pw::appendWholeFile((tmp / "gone.cau").string(), 10, head.data(), head.size(), out, buffer);
     EXPECT_FALSE(s.ok());
-    EXPECT_NE(s.error.find("gone.cau"), std::string::npos) << s.error;
+    EXPECT_NE(s.why.find("gone.cau"), std::string::npos) << s.why;
 }
 
 TEST(TpaBuild, SortsLikeNtfs) {

@@ -49,8 +49,8 @@ struct ConversionPlan {
 bool planConversion(FileSource& source, const std::string& wavPath, const ConvertOptions& options,
                     ConvertResult& r, ConversionPlan& plan) {
     if (Status opened = source.open(wavPath); !opened.ok()) {
-        r.probe = unreadableWav(opened.error);
-        r.status = Status::failure(opened.error, r.probe.code);
+        r.probe = unreadableWav(opened.why);
+        r.status = Status::failure(opened.why, r.probe.code);
         return false;
     }
     r.probe = probeWavSource(source);

@@ -144,14 +144,14 @@ Status cauToWav(const std::string& cauPath, const std::string& wavPath) {
     FileSource src;
     if (Status s = src.open(cauPath); !s.ok()) return s;
     Status s = cauToWav(src, 0, src.size(), wavPath);
-    if (s.code == kNotCauCode) s.error = cauPath + ": " + s.error;
+    if (s.code == kNotCauCode) s.why = cauPath + ": " + s.why;
     return s;
 }
 
 Status cauToWav(FileSource& src, uint64_t offset, uint64_t size, const std::string& wavPath) {
     SliceSource cau(src, offset, size);
     WavPlan plan;
-    if (Status s = planCauToWav(cau, plan); !s.ok()) return Status::failure(s.error, kNotCauCode);
+    if (Status s = planCauToWav(cau, plan); !s.ok()) return Status::failure(s.why, kNotCauCode);
 
     AtomicOutFile out;
     if (Status s = out.open(wavPath); !s.ok()) return s;

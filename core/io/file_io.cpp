@@ -244,7 +244,7 @@ PairCommit commitArchiveAndListing(AtomicOutFile& archive, AtomicOutFile* listin
     if (Status s = archive.commit(); !s.ok()) return {s, false};
     if (listing)
         if (Status s = listing->commit(); !s.ok())
-            return {Status::failure("archive replaced; listing not written: " + s.error), true};
+            return {Status::failure("archive replaced; listing not written: " + s.why), true};
     return c;
 }
 

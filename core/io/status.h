@@ -10,10 +10,10 @@
 namespace pw {
 
 struct Status {
-    std::string error;
+    std::string why;
     std::string code;  // empty when the failure has no stable code
 
-    bool ok() const { return error.empty(); }
+    bool ok() const { return why.empty(); }
     static Status success() { return {}; }
     static Status failure(std::string why, std::string code = {}) {
         return Status{std::move(why), std::move(code)};

@@ -274,13 +274,11 @@ std::string others(const Archive& a, size_t at) {
 }  // namespace
 
 Status addSound(Archive& a, const AddRequest& r, EditNotes& notes) {
-    if (Status s = checkSampleName(r.name); !s.ok())
-        return Status::failure(r.label + ": " + s.error);
+    if (Status s = checkSampleName(r.name); !s.ok()) return Status::failure(r.label + ": " + s.why);
     if (Status s = checkFloats(r.attenuation, r.volume); !s.ok()) return s;
     CauFileHead head;
     if (Status s = checkCauFile(r.path, head); !s.ok()) {
-        if (s.error.compare(0, r.path.size(), r.path) == 0)
-            s.error.replace(0, r.path.size(), r.label);
+        if (s.why.compare(0, r.path.size(), r.path) == 0) s.why.replace(0, r.path.size(), r.label);
         return s;
     }
     ArchiveSound sound = ArchiveSound::ofFile(r.path, head.size);

@@ -88,7 +88,7 @@ std::string readIdValue(std::string_view v, IdValue& out) {
         return "";
     }
     if (allHexAfter0x(v)) return "0x and eight hex digits stand for an id, not " + std::string(v);
-    if (Status s = checkSampleName(std::string(v)); !s.ok()) return s.error;
+    if (Status s = checkSampleName(std::string(v)); !s.ok()) return s.why;
     out.id = computeSampleId(v);
     out.name = std::string(v);
     return "";

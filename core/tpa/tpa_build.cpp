@@ -98,7 +98,7 @@ BuildResult buildTpaArchive(const std::string& cauDir, const std::string& tpaFil
                             const std::string& tpaBaseName, const std::string& placeholderPath,
                             const ProgressFn& progress) {
     const Result<std::vector<std::string>> listed = listCauFiles(cauDir);
-    if (!listed.ok()) return failed(listed.status.error);
+    if (!listed.ok()) return failed(listed.status.why);
     return buildTpaArchiveFrom(cauDir, listed.value, tpaFileName, tpaBaseName, placeholderPath,
                                progress);
 }
@@ -169,7 +169,7 @@ BuildResult buildTpaArchiveTo(const std::string& cauDir, const std::vector<std::
     }
     Archive a;
     if (Status s = packedArchive(cauDir, names, placeholderPath, target.idNames, a); !s.ok())
-        return failed(s.error);
+        return failed(s.why);
     return writePackedArchive(a, cauDir, names, target, progress);
 }
 
@@ -199,7 +199,7 @@ BuildResult writePackedArchive(const Archive& a, const std::string& cauDir,
                 return {};
             }
             FileSource src;
-            if (Status st = src.open(s.path); !st.ok()) return st.error;
+            if (Status st = src.open(s.path); !st.ok()) return st.why;
             if (CauRead c = readCau(src); !c.ok()) return notUsableCau(s.path, c);
             return {};
         };
@@ -214,7 +214,7 @@ BuildResult writePackedArchive(const Archive& a, const std::string& cauDir,
     size_t packed = a.ids.size();
     if (a.placeholder() != Archive::npos) --packed;
     if (!w.status.ok()) {
-        BuildResult r = failed(w.status.error);
+        BuildResult r = failed(w.status.why);
         r.archiveReplaced = w.archiveReplaced;
         r.packed = packed;
         return r;

@@ -100,7 +100,7 @@ WavProbe unreadableWav(std::string why) {
 
 WavProbe probeWav(const std::string& path) {
     FileSource src;
-    if (Status s = src.open(path); !s.ok()) return unreadableWav(s.error);
+    if (Status s = src.open(path); !s.ok()) return unreadableWav(s.why);
     WavProbe p = probeWavSource(src);
     if (!p.readError.empty()) p.readError = p.reason = path + ": " + p.readError;
     return p;
