@@ -86,9 +86,9 @@ std::string selectDirCommand(AppState& state) {
     if (result.outcome != BuildOutcome::Failed) return {};
     if (result.archiveReplaced)
         return "The tpa file " + state.cauDir + state.tpaFileName +
-               " was built, but its listing was not.\r\n\r\n" + result.reason;
+               " was built, but its listing was not.\r\n\r\n" + result.why;
     return "The tpa file " + state.cauDir + state.tpaFileName + " was not built.\r\n\r\n" +
-           result.reason;
+           result.why;
 }
 
 }  // namespace pw

@@ -64,7 +64,7 @@ void captionWarnings(const std::string& path, const pw::CauInfo& info, const Con
         const pw::CaptionLineCheck check = pw::checkCaptionLine(info.captions[i].text);
         if (check.fault)
             console.warning(path + ": caption line " + num(i + 1) + ", column " +
-                            num(check.fault->column) + ": " + check.fault->what);
+                            num(check.fault->column) + ": " + check.fault->why);
     }
     const double sound = info.durationSeconds();
     if (!info.captions.empty() && fifthsToSeconds(total) > sound + 1e-9) {
@@ -78,7 +78,7 @@ void captionWarnings(const std::string& path, const pw::CauInfo& info, const Con
 int showCau(const std::string& path, pw::FileSource& src, bool json, const Console& console) {
     const pw::CauRead cau = pw::readCau(src);
     if (!cau.ok()) {
-        console.error(path + ": " + cau.reason);
+        console.error(path + ": " + cau.why);
         return kExitFailed;
     }
     const pw::CauHeader& h = cau.info.header;
@@ -148,8 +148,8 @@ int showCau(const std::string& path, pw::FileSource& src, bool json, const Conso
 
 int showWav(const std::string& path, bool json, const Console& console) {
     const pw::WavProbe p = pw::probeWav(path);
-    if (!p.readError.empty()) {
-        console.error(p.readError);
+    if (!p.read.ok()) {
+        console.error(p.read.why);
         return kExitFailed;
     }
     pw::ConvertOptions options;
@@ -160,10 +160,10 @@ int showWav(const std::string& path, bool json, const Console& console) {
     std::string action = "copied as it is", refusal;
     if (!plan.status.ok()) {
         refusal = plan.status.why;
-    } else if (!plan.refusal.empty()) {
-        refusal = plan.refusal + "; " + plan.remedy;
+    } else if (plan.refusal.refused()) {
+        refusal = plan.refusal.text() + "; " + plan.refusal.remedy;
     } else if (!converts) {
-        refusal = p.reason.empty() ? "not a WAV file the game takes" : p.reason;
+        refusal = p.refusal.refused() ? p.refusal.text() : "not a WAV file the game takes";
     } else if (!plan.changes.empty()) {
         action = plan.changes;
     }
@@ -175,8 +175,8 @@ int showWav(const std::string& path, bool json, const Console& console) {
         };
         Json doc = {{"type", "wav"},
                     {"kind", kindName(p.kind)},
-                    {"reason", textOrNull(p.reason)},
-                    {"code", textOrNull(p.code)},
+                    {"reason", textOrNull(p.refusal.text())},
+                    {"code", textOrNull(p.refusal.code)},
                     {"fmtChunkSize", p.fmtChunkSize},
                     {"formatTag", p.formatTag},
                     {"channels", p.channels},
@@ -201,8 +201,8 @@ int showWav(const std::string& path, bool json, const Console& console) {
                     : plan.changes.empty() ? std::string("converts as ") + kindName(p.kind)
                                            : std::string("made game-ready")));
     if (converts) console.result(field("conversion", action));
-    if (!p.reason.empty() && plan.changes.empty() && plan.refusal.empty())
-        console.result(field("reason", p.reason));
+    if (p.refusal.refused() && plan.changes.empty() && !plan.refusal.refused())
+        console.result(field("reason", p.refusal.text()));
     if (p.fmtChunkSize != 0) {
         console.result(
             field("format chunk", num(p.fmtChunkSize) + " bytes, tag " + num(p.formatTag)));

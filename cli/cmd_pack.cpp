@@ -115,11 +115,11 @@ int buildFailed(const pw::BuildResult& r, const pw::PackTarget& target, const Co
         for (const std::string& why : r.refused) console.error("pack: " + why);
         console.error("pack: nothing was written");
     } else if (r.outcome == pw::BuildOutcome::Cancelled) {
-        console.error("pack: nothing to pack: " + r.reason);
+        console.error("pack: nothing to pack: " + r.why);
     } else if (r.archiveReplaced) {
-        console.error("pack: " + target.archivePath + ": " + r.reason);
+        console.error("pack: " + target.archivePath + ": " + r.why);
     } else {
-        console.error("pack failed, nothing was changed: " + r.reason);
+        console.error("pack failed, nothing was changed: " + r.why);
     }
     return kExitFailed;
 }

@@ -59,7 +59,7 @@ int loadCaption(const CaptionOptions& opt, const std::string& command, const Con
         if (prepared.fault) {
             const pw::CaptionFault& f = *prepared.fault;
             console.error(source + ": line " + std::to_string(f.line) + ", column " +
-                          std::to_string(f.column) + ": " + f.what +
+                          std::to_string(f.column) + ": " + f.why +
                           (f.foldable ? "; --ascii replaces it" : "") + "; nothing written");
             return kExitFailed;
         }

@@ -12,14 +12,14 @@ void reportNotConverted(const Console& console, const std::string& name,
         console.error(name + ": not converted: " + r.status.why);
         return;
     }
-    if (!r.refusal.empty()) {
-        console.error(name + ": " + r.refusal + "; " +
-                      (r.remedy.empty() ? "drop --exact to convert it" : r.remedy));
+    if (r.refusal.refused()) {
+        console.error(name + ": " + r.refusal.text() + "; " +
+                      (r.refusal.remedy.empty() ? "drop --exact to convert it" : r.refusal.remedy));
         return;
     }
     console.error(
         name + ": not converted: " +
-        (r.probe.reason.empty() ? std::string("not a WAV file the game takes") : r.probe.reason));
+        (r.probe.refusal.refused() ? r.probe.refusal.text() : "not a WAV file the game takes"));
 }
 
 void reportChanges(const Console& console, const std::string& name, const pw::ConvertResult& r) {

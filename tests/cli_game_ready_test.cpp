@@ -188,7 +188,7 @@ TEST(GameReady, DownmixFollowsTheChannelMask) {
             options.mono = mono;
             pw::ConvertResult r = pw::convertWavToCau((tmp / "in.wav").string(),
                                                       (tmp / "out.cau").string(), {}, options);
-            ASSERT_TRUE(r.written()) << r.refusal;
+            ASSERT_TRUE(r.written()) << r.refusal.text();
             const std::vector<int16_t> s = cauSamples(tmp, "out.cau");
             const std::vector<int> want = mono ? std::vector<int>{c.mono} : c.stereo;
             ASSERT_EQ(s.size(), 4 * want.size());

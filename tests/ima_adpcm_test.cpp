@@ -300,7 +300,7 @@ TEST(AdpcmConvert, CauHeaderDescribesTheEncodedSound) {
         Samples in = sine(k.frames, k.channels, 500);
         ConvertedCau c =
             convertAdpcm(tmp, fx::pcmWav(pcmBytes(in), static_cast<uint16_t>(k.channels)));
-        ASSERT_TRUE(c.result.written()) << c.result.probe.reason << c.result.status.why;
+        ASSERT_TRUE(c.result.written()) << c.result.probe.refusal.text() << c.result.status.why;
         pw::CauHeader h = pw::decodeCauHeader(c.bytes.data());
         EXPECT_EQ(h.blockAlign, 1028u * k.channels);
         EXPECT_EQ(h.dataSize, k.blocks * 1028u * k.channels);
@@ -376,10 +376,11 @@ TEST(AdpcmConvert, RefusesWhatItCannotEncode) {
         pw::ConvertResult r = pw::convertWavToCau((tmp / "in.wav").string(),
                                                   (tmp / "old.cau").string(), {}, {true, {}});
         EXPECT_FALSE(r.written()) << why;
-        EXPECT_NE(r.probe.reason.find(why), std::string::npos) << r.probe.reason;
-        EXPECT_NE(r.probe.reason.find("takes 8- or 16-bit PCM, mono or stereo"), std::string::npos)
+        EXPECT_NE(r.probe.refusal.text().find(why), std::string::npos) << r.probe.refusal.text();
+        EXPECT_NE(r.probe.refusal.text().find("takes 8- or 16-bit PCM, mono or stereo"),
+                  std::string::npos)
             << why;
-        EXPECT_EQ(r.probe.code, "not-encodable") << why;
+        EXPECT_EQ(r.probe.refusal.code, "not-encodable") << why;
         EXPECT_EQ(fx::readFile(tmp / "old.cau"), fx::pattern(9)) << why;
     }
     // The ADPCM WAV writer says so for game-ready input too.
@@ -440,7 +441,7 @@ TEST(AdpcmConvert, AdpcmAndCau2WavWriteTheSameHeader) {
         ConvertedCau c = convertAdpcm(tmp, fx::pcmWav(pcmBytes(in), ch));
         ASSERT_TRUE(c.result.written());
         pw::WavHeader back = pw::wavHeaderForCau(pw::decodeCauHeader(c.bytes.data()));
-        ASSERT_TRUE(back.ok()) << back.error;
+        ASSERT_TRUE(back.ok()) << back.why;
         Bytes ima = fx::readFile(tmp / "ima.wav");
         EXPECT_EQ(Bytes(ima.begin(), ima.begin() + 60), back.bytes) << ch;
         EXPECT_EQ(fx::u32At(ima, 28), ch == 1 ? 11062u : 22125u);

@@ -60,7 +60,7 @@ TEST(TpaReader, WhatPackWritesVerifies) {
     fx::TempDir tmp;
     for (const fx::Sound& s : fx::threeSounds()) fx::writeFile(tmp / (s.name + ".cau"), s.cau);
     pw::BuildResult r = pw::buildTpaArchive(tmp.dir(), "s.tpa", "s", "");
-    ASSERT_EQ(r.outcome, pw::BuildOutcome::Built) << r.reason;
+    ASSERT_EQ(r.outcome, pw::BuildOutcome::Built) << r.why;
     pw::FileSource src;
     ASSERT_TRUE(src.open((tmp / "s.tpa").string()).ok());
     // Not even a note.
@@ -267,7 +267,7 @@ TEST(CauReader, PlainAndCaptionedFiles) {
     Bytes plain = fx::cauFile(fx::pcmHeader(), fx::pattern(88200));
     pw::MemorySource p(plain.data(), plain.size());
     pw::CauRead r = pw::readCau(p);
-    ASSERT_TRUE(r.ok()) << r.reason;
+    ASSERT_TRUE(r.ok()) << r.why;
     EXPECT_EQ(r.info.dataOffset, 36u);
     EXPECT_FALSE(r.info.hasCaption());
     EXPECT_DOUBLE_EQ(r.info.durationSeconds(), 1.0);
@@ -275,7 +275,7 @@ TEST(CauReader, PlainAndCaptionedFiles) {
     Bytes cap = fx::cauFile(fx::imaHeader(2, 4098), fx::pattern(2056), "Hi\r\n\r\nYo");
     pw::MemorySource c(cap.data(), cap.size());
     r = pw::readCau(c);
-    ASSERT_TRUE(r.ok()) << r.reason;
+    ASSERT_TRUE(r.ok()) << r.why;
     ASSERT_EQ(r.info.captions.size(), 3u);
     EXPECT_EQ(r.info.captions[0].tag, 10u);
     EXPECT_DOUBLE_EQ(r.info.captions[0].seconds(), 2.0);
@@ -350,8 +350,8 @@ TEST(CauReader, DamagedFilesGiveTheirReason) {
         damage(b);
         pw::MemorySource src(b.data(), b.size());
         pw::CauRead r = pw::readCau(src);
-        EXPECT_EQ(r.code, code) << what << ": " << r.reason;
-        EXPECT_FALSE(r.reason.empty()) << what;
+        EXPECT_EQ(r.code, code) << what << ": " << r.why;
+        EXPECT_FALSE(r.why.empty()) << what;
     }
 }
 
@@ -363,7 +363,7 @@ TEST(WavWriter, HeadersReadBackToTheSameCau) {
             h.dataSize = dataSize;
             if (h.codec == 0) h.sampleCount = dataSize;
             pw::WavHeader w = pw::wavHeaderForCau(h);
-            ASSERT_TRUE(w.ok()) << w.error;
+            ASSERT_TRUE(w.ok()) << w.why;
             EXPECT_EQ(w.bytes.size(), h.codec == 0 ? 44u : 60u);
             Bytes file = w.bytes;
             Bytes data = fx::pattern(dataSize);
@@ -372,7 +372,7 @@ TEST(WavWriter, HeadersReadBackToTheSameCau) {
             EXPECT_EQ(fx::u32At(file, 4), file.size() - 8);
             pw::WavProbe p = pw::probeWavBytes(file.data(), file.size(), file.size());
             EXPECT_EQ(pw::encodeCauHeader(pw::makeCauHeader(p)), pw::encodeCauHeader(h))
-                << int(h.codec) << " " << dataSize << " " << p.reason;
+                << int(h.codec) << " " << dataSize << " " << p.refusal.text();
             EXPECT_EQ(p.dataOffset, w.bytes.size());
         }
     }

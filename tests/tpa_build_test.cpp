@@ -43,7 +43,7 @@ TEST(TpaBuild, ThreeFilesByteForByte) {
     d.add("b.cau", b);
     d.add("c.cau", c);
     pw::BuildResult r = d.build({"a.cau", "b.cau", "c.cau"});
-    ASSERT_EQ(r.outcome, BuildOutcome::Built) << r.reason;
+    ASSERT_EQ(r.outcome, BuildOutcome::Built) << r.why;
 
     Bytes t = fx::readFile(d.dir() + "x.tpa");
     ASSERT_EQ(t.size(), 89084u);
@@ -96,7 +96,7 @@ TEST(TpaBuild, FewerThanThreeFilesTouchesNothing) {
         }
         pw::BuildResult r = pw::buildTpaArchive(d.dir(), "x.tpa", "x", d.placeholder);
         EXPECT_EQ(r.outcome, BuildOutcome::Cancelled) << n;
-        EXPECT_NE(r.reason.find("found " + std::to_string(n)), std::string::npos) << r.reason;
+        EXPECT_NE(r.why.find("found " + std::to_string(n)), std::string::npos) << r.why;
         EXPECT_EQ(fx::readFile(d.dir() + "x.tpa"), fx::pattern(5));
         EXPECT_EQ(fx::readFile(d.dir() + "x_SampleIDs.txt"), fx::pattern(6));
     }
@@ -108,7 +108,7 @@ TEST(TpaBuild, EnumeratesTheFolderItself) {
     d.add("notes.txt", fx::pattern(3));
     d.add("x.caux", fx::pattern(3));
     pw::BuildResult r = pw::buildTpaArchive(d.dir(), "x.tpa", "x", d.placeholder);
-    ASSERT_EQ(r.outcome, BuildOutcome::Built) << r.reason;
+    ASSERT_EQ(r.outcome, BuildOutcome::Built) << r.why;
     EXPECT_EQ(r.packed, 3u);
     EXPECT_EQ(u32At(fx::readFile(d.dir() + "x.tpa"), 4), 4u);
 }
@@ -185,7 +185,7 @@ TEST(TpaBuild, FailureLeavesThePreviousArchiveAndNoTemporaryFile) {
     std::filesystem::create_directory(d.dir() + "c.cau");  // a folder that matches
     pw::BuildResult r = pw::buildTpaArchive(d.dir(), "x.tpa", "x", d.placeholder);
     EXPECT_EQ(r.outcome, BuildOutcome::Failed);
-    EXPECT_NE(r.reason.find("c.cau"), std::string::npos) << r.reason;
+    EXPECT_NE(r.why.find("c.cau"), std::string::npos) << r.why;
     EXPECT_EQ(fx::readFile(d.dir() + "x.tpa"), fx::pattern(5));
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(d.dir()))
@@ -200,7 +200,7 @@ TEST(TpaBuild, AFifoNamedCauIsRefusedWithoutWaiting) {
     ASSERT_EQ(mkfifo((d.dir() + "c.cau").c_str(), 0644), 0);
     pw::BuildResult r = d.build({"a.cau", "b.cau", "c.cau"});
     EXPECT_EQ(r.outcome, BuildOutcome::Failed);
-    EXPECT_NE(r.reason.find("c.cau: not a regular file"), std::string::npos) << r.reason;
+    EXPECT_NE(r.why.find("c.cau: not a regular file"), std::string::npos) << r.why;
     EXPECT_FALSE(std::filesystem::exists(d.dir() + "x.tpa"));
 }
 
@@ -285,10 +285,9 @@ TEST(TpaBuild, MinimumNumberOfFiles) {
         t.listingPath = d.dir() + "x_SampleIDs.txt";
         t.minFiles = c.minFiles;
         const pw::BuildResult r = pw::buildTpaArchiveTo(d.dir(), names, t, d.placeholder);
-        EXPECT_EQ(r.outcome, c.outcome) << r.reason;
+        EXPECT_EQ(r.outcome, c.outcome) << r.why;
         if (c.outcome == BuildOutcome::Cancelled) {
-            EXPECT_NE(r.reason.find("found " + std::to_string(c.files)), std::string::npos)
-                << r.reason;
+            EXPECT_NE(r.why.find("found " + std::to_string(c.files)), std::string::npos) << r.why;
             EXPECT_FALSE(std::filesystem::exists(t.archivePath));
             EXPECT_FALSE(std::filesystem::exists(t.listingPath));
             continue;
@@ -343,7 +342,7 @@ TEST(TpaBuild, AChangedPackModelIsWrittenAsChanged) {
     t.archivePath = d.dir() + "x.tpa";
     t.listingPath = d.dir() + "x_SampleIDs.txt";
     const pw::BuildResult r = pw::writePackedArchive(a, d.dir(), names, t);
-    ASSERT_EQ(r.outcome, BuildOutcome::Built) << r.reason;
+    ASSERT_EQ(r.outcome, BuildOutcome::Built) << r.why;
     const Bytes tpa = fx::readFile(t.archivePath);
     EXPECT_EQ(u32At(tpa, 4), 4u);   // distinct sounds
     EXPECT_EQ(u32At(tpa, 20), 5u);  // identifiers
@@ -423,7 +422,7 @@ TEST(TpaBuild, ArchivePastFourGibFailsBeforeWriting) {
     }
     pw::BuildResult r = d.build({"a.cau", "b.cau", "c.cau"});
     EXPECT_EQ(r.outcome, BuildOutcome::Failed);
-    EXPECT_NE(r.reason.find("4,294,967,295"), std::string::npos) << r.reason;
+    EXPECT_NE(r.why.find("4,294,967,295"), std::string::npos) << r.why;
     EXPECT_FALSE(std::filesystem::exists(d.dir() + "x.tpa"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(d.dir()), {}), 3);
 }

@@ -51,7 +51,7 @@ TEST(WavProbe, ClassifiesByFormatChunkSizeAndBlockAlignment) {
     for (const auto& c : cases) {
         pw::WavProbe p = probe(c.file);
         EXPECT_EQ(p.kind, c.kind) << c.name;
-        EXPECT_EQ(p.code, c.code) << c.name;
+        EXPECT_EQ(p.refusal.code, c.code) << c.name;
     }
 }
 
@@ -132,8 +132,8 @@ TEST(WavProbe, MissingChunksAreUnsupportedWithAReason) {
     for (const auto& [reason, code, file] : cases) {
         pw::WavProbe p = probe(file);
         EXPECT_EQ(p.kind, WavKind::Unsupported) << reason;
-        EXPECT_EQ(p.reason, reason);
-        EXPECT_EQ(p.code, code) << reason;
+        EXPECT_EQ(p.refusal.text(), reason);
+        EXPECT_EQ(p.refusal.code, code) << reason;
     }
 }
 
@@ -143,8 +143,8 @@ TEST(WavProbe, UnreadableFileSaysSoInsteadOfBlamingTheFormat) {
     for (const auto& path : {tmp / "absent.wav", tmp / "folder.wav"}) {
         pw::WavProbe p = pw::probeWav(path.string());
         EXPECT_EQ(p.kind, WavKind::Unsupported);
-        EXPECT_NE(p.readError.find(path.string()), std::string::npos) << p.readError;
-        EXPECT_EQ(p.code, "read-failed");
+        EXPECT_NE(p.read.why.find(path.string()), std::string::npos) << p.read.why;
+        EXPECT_EQ(p.refusal.code, "read-failed");
     }
 }
 
@@ -154,7 +154,7 @@ TEST(WavProbe, ReadsFromDisk) {
     pw::WavProbe p = pw::probeWav((tmp / "a.wav").string());
     EXPECT_EQ(p.kind, WavKind::ImaAdpcm);
     EXPECT_EQ(p.channels, 2);
-    EXPECT_TRUE(p.readError.empty());
+    EXPECT_TRUE(p.read.ok());
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ uint32_t imaSamplesPerBlock(uint32_t blockAlign, unsigned channels);
 
 struct ImaDecodeResult {
     bool ok = false;
-    const char* reason = "";  // why the block was refused
+    const char* why = "";  // why the block was refused
 };
 
 // Decodes one whole block into imaSamplesPerBlock(...) frames of interleaved

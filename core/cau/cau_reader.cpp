@@ -14,9 +14,9 @@ namespace pw {
 namespace {
 constexpr size_t kMinRecord = 5;  // tag and terminator of an empty line
 
-CauRead refuse(CauRead r, std::string code, std::string reason) {
+CauRead refuse(CauRead r, std::string code, std::string why) {
     r.code = std::move(code);
-    r.reason = std::move(reason);
+    r.why = std::move(why);
     return r;
 }
 }  // namespace
@@ -88,12 +88,12 @@ CaptionParse parseCaptionBlock(const uint8_t* block, size_t length, bool keepLin
 CaptionParse parseCaptionBlock(ByteSource& src, uint64_t offset, uint64_t length, bool keepLines) {
     CaptionParse out;
     if (length < 12) {
-        out.error = "caption block of " + num(length) + " bytes is too short";
+        out.why = "caption block of " + num(length) + " bytes is too short";
         return out;
     }
     BlockReader block(src, offset, length);
     auto readFailed = [&out] {
-        out.error = "read failed";
+        out.why = "read failed";
         out.readFailed = true;
         out.lines.clear();
         return out;
@@ -102,14 +102,14 @@ CaptionParse parseCaptionBlock(ByteSource& src, uint64_t offset, uint64_t length
     const uint32_t lineCount = block.u32(4);
     if (block.failed()) return readFailed();
     if (blockLength != length - 4) {
-        out.error = "caption block length " + num(blockLength) + ", expected " + num(length - 4);
+        out.why = "caption block length " + num(blockLength) + ", expected " + num(length - 4);
         return out;
     }
     const uint64_t end = length - 4;  // where the end marker sits
     // Each record takes at least five bytes, so a huge count is refused before
     // anything is reserved for it.
     if (lineCount > (end - 8) / kMinRecord) {
-        out.error = "caption line count " + num(lineCount) + " does not fit in the block";
+        out.why = "caption line count " + num(lineCount) + " does not fit in the block";
         return out;
     }
     // A line costs far more kept than its five bytes in the block, so the
@@ -118,7 +118,7 @@ CaptionParse parseCaptionBlock(ByteSource& src, uint64_t offset, uint64_t length
     uint64_t pos = 8;
     for (uint32_t i = 0; i < lineCount; ++i) {
         if (end - pos < kMinRecord) {
-            out.error = "caption line " + num(i + 1) + " runs past the block";
+            out.why = "caption line " + num(i + 1) + " runs past the block";
             out.lines.clear();
             return out;
         }
@@ -130,7 +130,7 @@ CaptionParse parseCaptionBlock(ByteSource& src, uint64_t offset, uint64_t length
                                              out.unshowable ? nullptr : &unshown);
         if (block.failed()) return readFailed();
         if (zero == BlockReader::kNone) {
-            out.error = "caption line " + num(i + 1) + " has no terminator";
+            out.why = "caption line " + num(i + 1) + " has no terminator";
             out.lines.clear();
             return out;
         }
@@ -147,14 +147,14 @@ CaptionParse parseCaptionBlock(ByteSource& src, uint64_t offset, uint64_t length
         if (keepLines) out.lines.push_back(std::move(line));
     }
     if (pos != end) {
-        out.error = num(end - pos) + " bytes after the last caption line";
+        out.why = num(end - pos) + " bytes after the last caption line";
         out.lines.clear();
         return out;
     }
     const uint32_t marker = block.u32(end);
     if (block.failed()) return readFailed();
     if (marker != 0) {
-        out.error = "caption block does not end with its zero marker";
+        out.why = "caption block does not end with its zero marker";
         out.lines.clear();
     }
     return out;
@@ -200,7 +200,7 @@ CauRead readCau(const CauHeaderBytes& raw, ByteSource& src, bool keepCaptions) {
         CaptionParse captions =
             parseCaptionBlock(src, kCauHeaderSize, h.headerSize - kCauHeaderSize, keepCaptions);
         if (captions.readFailed) return refuse(r, "read-failed", "read failed");
-        if (!captions.ok()) return refuse(r, "bad-caption", captions.error);
+        if (!captions.ok()) return refuse(r, "bad-caption", captions.why);
         r.info.captions = std::move(captions.lines);
         r.info.unshowableCaption = std::move(captions.unshowable);
     }

@@ -21,13 +21,13 @@ struct CaptionLine {
 };
 
 struct CaptionParse {
-    std::string error;  // empty when the block is well formed
+    std::string why;  // empty when the block is well formed
     std::vector<CaptionLine> lines;
     bool readFailed = false;  // the source failed, rather than the block being wrong
     // The first line the game cannot show, found whether or not lines are
     // kept; its column counts bytes.
     std::optional<CaptionFault> unshowable;
-    bool ok() const { return error.empty(); }
+    bool ok() const { return why.empty(); }
 };
 
 // Parses the caption block: the `length` bytes from offset 36 up to headerSize.
@@ -49,8 +49,8 @@ struct CauInfo {
 };
 
 struct CauRead {
-    std::string code;    // empty when the file is usable
-    std::string reason;  // why not, for a person
+    std::string code;  // empty when the file is usable
+    std::string why;   // why not, for a person
     CauInfo info;
     bool ok() const { return code.empty(); }
 };

@@ -20,7 +20,9 @@ constexpr const char* kAccepted = "IMA ADPCM encoding takes 8- or 16-bit PCM, mo
 
 AdpcmPlan refuse(std::string what) {
     AdpcmPlan p;
-    p.refusal = what + "; " + kAccepted;
+    p.refusal.what = std::move(what);
+    p.refusal.why = kAccepted;
+    p.refusal.code = "not-encodable";
     return p;
 }
 
@@ -40,9 +42,10 @@ std::string formatName(uint16_t tag) {
 }  // namespace
 
 AdpcmPlan planAdpcm(const WavProbe& probe) {
-    if (!probe.readError.empty()) {
+    if (!probe.read.ok()) {
         AdpcmPlan p;
-        p.refusal = probe.readError;
+        p.refusal.what = probe.read.why;
+        p.refusal.code = "read-failed";
         return p;
     }
     // An 18-byte format chunk is PCM with an empty extension, as some tools
@@ -53,7 +56,7 @@ AdpcmPlan planAdpcm(const WavProbe& probe) {
     if (!pcmChunk || probe.dataOffset == 0) {
         if (probe.fmtChunkSize == 20 || probe.formatTag != kWavFormatPcm)
             return refuse(formatName(probe.formatTag));
-        return refuse(probe.reason.empty() ? "not a PCM WAV file" : probe.reason);
+        return refuse(probe.refusal.why.empty() ? "not a PCM WAV file" : probe.refusal.why);
     }
     if (probe.formatTag != kWavFormatPcm) return refuse(formatName(probe.formatTag));
     if (probe.bitsPerSample != 8 && probe.bitsPerSample != 16)
@@ -144,7 +147,7 @@ AdpcmWavResult convertWavToImaWav(const std::string& wavPath, const std::string&
     ReadyPlan ready;
     WavFormat format;
     bool remake = false;
-    if (r.probe.readError.empty()) {
+    if (r.probe.read.ok()) {
         format = readWavFormat(source, r.probe);
         const bool toMono = options.mono && format.channels == 2;
         remake = r.probe.kind == WavKind::ImaAdpcm ? !gameTakesAsIs(r.probe, format) || toMono
@@ -158,15 +161,15 @@ AdpcmWavResult convertWavToImaWav(const std::string& wavPath, const std::string&
     if (remake) {
         ready = planReady(format, {options.mono, true});
         if (!ready.ok()) {
-            r.status = Status::failure(ready.refusal + "; " + whatTheGameTakes(format) + "; " +
-                                       ready.remedy);
+            r.status = Status::failure(ready.refusal.what + "; " + whatTheGameTakes(format) + "; " +
+                                       ready.refusal.remedy);
             return r;
         }
         r.plan = readyAdpcmPlan(ready);
         r.changes = ready.changes();
     }
     if (!r.plan.ok()) {
-        r.status = Status::failure(r.plan.refusal);
+        r.status = Status::failure(r.plan.refusal.text(), r.plan.refusal.code);
         return r;
     }
     InFile& wav = source.file();

@@ -15,7 +15,7 @@ namespace pw {
 
 // What encoding a probed WAV will produce, or why it cannot be encoded.
 struct AdpcmPlan {
-    std::string refusal;  // empty when the WAV can be encoded
+    Refusal refusal;  // not refused when the WAV can be encoded
     unsigned channels = 0;
     unsigned bitsPerSample = 0;  // of the PCM input, 8 or 16
     uint32_t sampleRate = 0;
@@ -26,7 +26,7 @@ struct AdpcmPlan {
     uint32_t dataSize = 0;      // blocks x blockAlign
     uint32_t decodedBytes = 0;  // frames x channels x 2
 
-    bool ok() const { return refusal.empty(); }
+    bool ok() const { return !refusal.refused(); }
 };
 
 // Accepts 8- or 16-bit integer PCM, mono or stereo, with a 16- or 18-byte

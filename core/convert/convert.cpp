@@ -50,13 +50,13 @@ bool planConversion(FileSource& source, const std::string& wavPath, const Conver
                     ConvertResult& r, ConversionPlan& plan) {
     if (Status opened = source.open(wavPath); !opened.ok()) {
         r.probe = unreadableWav(opened.why);
-        r.status = Status::failure(opened.why, r.probe.code);
+        r.status = Status::failure(opened.why, r.probe.refusal.code);
         return false;
     }
     r.probe = probeWavSource(source);
     r.kind = r.probe.kind;
-    if (!r.probe.readError.empty()) {
-        r.status = Status::failure(wavPath + ": " + r.probe.readError, r.probe.code);
+    if (!r.probe.read.ok()) {
+        r.status = Status::failure(wavPath + ": " + r.probe.read.why, r.probe.read.code);
         return false;
     }
 
@@ -81,8 +81,7 @@ bool planConversion(FileSource& source, const std::string& wavPath, const Conver
         if (!plan.encode) return convertible(r.kind);
         if (!plan.adpcm.ok()) {
             if (r.kind == WavKind::Pcm) r.kind = WavKind::Unsupported;
-            r.probe.reason = plan.adpcm.refusal;
-            r.probe.code = "not-encodable";
+            r.probe.refusal = plan.adpcm.refusal;
             return false;
         }
         r.kind = WavKind::Pcm;  // also an 18-byte format chunk, which encodes fine
@@ -92,9 +91,9 @@ bool planConversion(FileSource& source, const std::string& wavPath, const Conver
     plan.ready = planReady(format, {options.mono, options.adpcm});
     if (options.unplayable == Unplayable::Refuse || !plan.ready.ok()) {
         if (r.kind == WavKind::Pcm || r.kind == WavKind::ImaAdpcm) r.kind = WavKind::Unsupported;
-        r.refusal = plan.ready.ok() ? whatItIs(format) : plan.ready.refusal;
-        r.refusal += "; " + whatTheGameTakes(format);
-        r.remedy = plan.ready.remedy;
+        r.refusal = plan.ready.refusal;
+        if (plan.ready.ok()) r.refusal.what = whatItIs(format);
+        r.refusal.why = whatTheGameTakes(format);
         return false;
     }
     r.kind = WavKind::Pcm;

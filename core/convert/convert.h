@@ -24,9 +24,9 @@ struct ConvertResult {
     // WAV could not be read at all. Empty when the kind alone tells the story.
     Status status;
     WavProbe probe;
-    // Why the file was refused, in plain words ("24-bit PCM; the game plays
-    // ..."), and what to do; empty when the probe's kind tells the story.
-    std::string refusal, remedy;
+    // Why the file was refused: what it is ("24-bit PCM"), what the game
+    // plays, and what to do; not refused when the probe's kind tells the story.
+    Refusal refusal;
     // What was changed to make the sound game-ready; empty for a file copied
     // as it is.
     std::string changes;

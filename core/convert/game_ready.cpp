@@ -104,7 +104,7 @@ void quantize(const float* in, size_t n, int16_t* out, Tpdf& tpdf, uint64_t& cli
 }  // namespace
 
 std::string whatItIs(const WavFormat& f) {
-    if (!f.ok()) return f.refusal;
+    if (!f.ok()) return f.refusal.what;
     std::string s;
     switch (f.type) {
         case SampleType::Int:
@@ -151,7 +151,6 @@ ReadyPlan planReady(const WavFormat& format, const ReadyOptions& options) {
     p.options = options;
     if (!format.ok()) {
         p.refusal = format.refusal;
-        p.remedy = format.remedy;
         return p;
     }
     p.outChannels = options.mono ? 1 : std::min(format.channels, 2u);
@@ -174,8 +173,8 @@ ReadyPlan planReady(const WavFormat& format, const ReadyOptions& options) {
     }
     // The CAU header holds both sizes in 32 bits.
     if (decoded > 0xFFFFFFFFu - kCauHeaderSize) {
-        p.refusal = "too long for one sound (over 4 GiB as 16-bit samples)";
-        p.remedy = "split it into shorter files";
+        p.refusal.what = "too long for one sound (over 4 GiB as 16-bit samples)";
+        p.refusal.remedy = "split it into shorter files";
         return p;
     }
     p.decodedBytes = static_cast<uint32_t>(decoded);

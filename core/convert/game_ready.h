@@ -33,7 +33,7 @@ std::string whatItIs(const WavFormat& format);
 std::string whatTheGameTakes(const WavFormat& format);
 
 struct ReadyPlan {
-    std::string refusal, remedy;  // as in WavFormat; empty when it converts
+    Refusal refusal;  // as in WavFormat; not refused when it converts
     WavFormat in;
     ReadyOptions options;
     unsigned outChannels = 0;
@@ -46,7 +46,7 @@ struct ReadyPlan {
     // empty when the channels pass through as they are.
     std::vector<float> mix;
 
-    bool ok() const { return refusal.empty(); }
+    bool ok() const { return !refusal.refused(); }
     // "24-bit 48000 Hz 6 channels -> 16-bit stereo (dithered)".
     std::string changes() const;
 };

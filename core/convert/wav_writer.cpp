@@ -131,9 +131,9 @@ WavHeader wavHeaderForCau(const CauHeader& cau) {
 
 Status planCauToWav(ByteSource& src, WavPlan& plan) {
     CauRead cau = readCau(src);
-    if (!cau.ok()) return Status::failure(cau.reason);
+    if (!cau.ok()) return Status::failure(cau.why);
     plan.header = wavHeaderForCau(cau.info.header);
-    if (!plan.header.ok()) return Status::failure(plan.header.error);
+    if (!plan.header.ok()) return Status::failure(plan.header.why);
     plan.dataOffset = cau.info.dataOffset;
     plan.dataSize = cau.info.header.dataSize;
     plan.pad = riffPad(plan.dataSize) != 0;

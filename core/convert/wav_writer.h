@@ -13,9 +13,9 @@
 namespace pw {
 
 struct WavHeader {
-    std::string error;           // why no WAV can describe this sound
+    std::string why;             // why no WAV can describe this sound
     std::vector<uint8_t> bytes;  // 44 bytes for PCM, 60 for IMA ADPCM
-    bool ok() const { return error.empty(); }
+    bool ok() const { return why.empty(); }
 };
 
 // What the 60-byte IMA ADPCM header says about the blocks that follow it.

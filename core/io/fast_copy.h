@@ -25,7 +25,7 @@ void dropFromCache(std::FILE* in, uint64_t from, uint64_t to);
 
 struct WholeFileCopy {
     bool handled = false;      // false where the system has no such path: use the portable one
-    std::string error;         // empty on success; a reason without the path
+    std::string why;           // empty on success; a reason without the path
     bool writeFailed = false;  // the error is the output's, not the input's
 };
 

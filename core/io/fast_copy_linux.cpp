@@ -60,7 +60,7 @@ WholeFileCopy appendWholeFileInKernel(const std::string& path, uint64_t size, ui
     WholeFileCopy r;
     r.handled = true;
     if (std::fflush(out) != 0) {
-        r.error = std::strerror(errno);
+        r.why = std::strerror(errno);
         r.writeFailed = true;
         return r;
     }
@@ -69,13 +69,13 @@ WholeFileCopy appendWholeFileInKernel(const std::string& path, uint64_t size, ui
     // open must not hang; its reads then come back empty.
     const int fin = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fin < 0) {
-        r.error = std::strerror(errno);
+        r.why = std::strerror(errno);
         return r;
     }
     const size_t want = static_cast<size_t>(std::min<uint64_t>(size, headSize));
     ssize_t got = want ? ::read(fin, head, want) : 0;
     if (got < 0) {
-        r.error = std::string("read failed: ") + std::strerror(errno);
+        r.why = std::string("read failed: ") + std::strerror(errno);
         ::close(fin);
         return r;
     }
@@ -100,7 +100,7 @@ WholeFileCopy appendWholeFileInKernel(const std::string& path, uint64_t size, ui
         ssize_t n = ::pread(fin, buffer.data(), chunk, static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno != EAGAIN) {
-            r.error = std::string("read failed: ") + std::strerror(errno);
+            r.why = std::string("read failed: ") + std::strerror(errno);
             break;
         }
         if (n <= 0) {
@@ -108,7 +108,7 @@ WholeFileCopy appendWholeFileInKernel(const std::string& path, uint64_t size, ui
             std::memset(buffer.data(), 0, chunk);
         }
         if (!writeAll(fout, buffer.data(), static_cast<size_t>(n))) {
-            r.error = std::strerror(errno);
+            r.why = std::strerror(errno);
             r.writeFailed = true;
             break;
         }

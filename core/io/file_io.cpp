@@ -253,12 +253,12 @@ Status appendWholeFile(const std::string& path, uint64_t size, uint8_t* head, si
     if (!out.file_) return Status::failure(out.target_ + ": not open");
     WholeFileCopy k = appendWholeFileInKernel(path, size, head, headSize, out.file_);
     if (k.handled) {
-        if (k.error.empty()) return Status::success();
+        if (k.why.empty()) return Status::success();
         if (k.writeFailed) {
             out.abandon();
-            return Status::failure("cannot write " + out.target_ + ": " + k.error);
+            return Status::failure("cannot write " + out.target_ + ": " + k.why);
         }
-        return Status::failure(path + ": " + k.error);
+        return Status::failure(path + ": " + k.why);
     }
     InFile in;
     if (Status s = in.open(path); !s.ok()) return s;

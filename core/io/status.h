@@ -34,4 +34,20 @@ struct Result {
     }
 };
 
+// Why a conversion was not made: what the input is, why that will not do,
+// what to do about it, and a stable code for callers that branch on it.
+struct Refusal {
+    std::string what;    // "24-bit PCM", "MP3 audio (format tag 0x0055)"
+    std::string why;     // "the game plays 8- or 16-bit PCM"; empty when `what` says it all
+    std::string remedy;  // "decode it to PCM first"; empty when there is none to give
+    std::string code;    // e.g. "not-encodable"; empty when no caller branches on it
+
+    bool refused() const { return !what.empty() || !why.empty(); }
+    // "what; why", the refusal as one phrase.
+    std::string text() const {
+        if (what.empty() || why.empty()) return what + why;
+        return what + "; " + why;
+    }
+};
+
 }  // namespace pw

@@ -36,7 +36,7 @@ constexpr uint32_t kNextLineFifths = 14;
 struct CaptionFault {
     size_t line = 0;  // from 1; 0 when the check had a single line
     size_t column = 0;
-    std::string what;
+    std::string why;
     bool tooLong = false;   // else a character the game cannot show
     bool foldable = false;  // --ascii has an ASCII form for it
 };

@@ -214,7 +214,7 @@ Status checkCauFile(const std::string& path, CauFileHead& out) {
     FileSource src;
     if (Status s = src.open(path); !s.ok()) return s;
     CauRead r = readCau(src);
-    if (!r.ok()) return Status::failure(path + ": not a usable CAU file: " + r.reason);
+    if (!r.ok()) return Status::failure(path + ": not a usable CAU file: " + r.why);
     if (!src.readAt(0, out.header.data(), out.header.size()))
         return Status::failure(path + ": read failed");
     out.size = src.size();

@@ -22,7 +22,7 @@ namespace {
 BuildResult failed(std::string why) {
     BuildResult r;
     r.outcome = BuildOutcome::Failed;
-    r.reason = std::move(why);
+    r.why = std::move(why);
     return r;
 }
 
@@ -56,7 +56,7 @@ private:
 };
 
 std::string notUsableCau(const std::string& path, const CauRead& r) {
-    return path + ": not a usable CAU file: " + r.reason;
+    return path + ": not a usable CAU file: " + r.why;
 }
 
 // Entry 0 carries the first 36 bytes of the placeholder file; when that file is
@@ -162,9 +162,9 @@ BuildResult buildTpaArchiveTo(const std::string& cauDir, const std::vector<std::
     if (n < target.minFiles) {
         BuildResult r;
         r.outcome = BuildOutcome::Cancelled;
-        r.reason = "found " + std::to_string(n) + " CAU file" + (n == 1 ? "" : "s") + " in " +
-                   (cauDir.empty() ? std::string(".") : cauDir) + "; an archive needs at least " +
-                   countWord(target.minFiles);
+        r.why = "found " + std::to_string(n) + " CAU file" + (n == 1 ? "" : "s") + " in " +
+                (cauDir.empty() ? std::string(".") : cauDir) + "; an archive needs at least " +
+                countWord(target.minFiles);
         return r;
     }
     Archive a;

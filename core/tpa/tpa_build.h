@@ -16,8 +16,8 @@ enum class BuildOutcome { Built, Cancelled, Failed };
 
 struct BuildResult {
     BuildOutcome outcome = BuildOutcome::Failed;
-    std::string reason;  // for Cancelled and Failed
-    size_t packed = 0;   // CAU files in the archive, the placeholder not counted
+    std::string why;    // for Cancelled and Failed
+    size_t packed = 0;  // CAU files in the archive, the placeholder not counted
     uint64_t archiveLength = 0;
     // Failed after the new archive took the old one's place: only the listing
     // keeps its previous contents.

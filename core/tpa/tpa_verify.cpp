@@ -201,14 +201,14 @@ private:
                            "so much that reading every one would cost far more than the file",
                            true});
         if (!r.ok() && r.code != "read-failed") {
-            out.push_back({entryCode(r.code), r.reason});
+            out.push_back({entryCode(r.code), r.why});
         } else if (const auto& f = r.info.unshowableCaption) {
             out.push_back(
                 {"unshowable-caption",
                  "caption line " + num(f->line) +
-                     (f->tooLong ? " is " + f->what + "; the game shows at most " +
+                     (f->tooLong ? " is " + f->why + "; the game shows at most " +
                                        num(kMaxCaptionLineLength) + " in a line"
-                                 : ", column " + num(f->column) + ": " + f->what +
+                                 : ", column " + num(f->column) + ": " + f->why +
                                        "; the game shows only printable ASCII (" +
                                        num(kFirstShownChar) + " to " + num(kLastShownChar) + ")")});
         }
@@ -252,7 +252,7 @@ private:
             if (r.ok() || r.code == "data-past-end") {
                 if (!known->code.empty()) {
                     r.code = known->code;
-                    r.reason = known->reason;
+                    r.why = known->reason;
                 } else {
                     r.info.unshowableCaption = known->unshowable;
                 }
@@ -265,7 +265,7 @@ private:
             Caption c{key, {}, {}, r.info.unshowableCaption};
             if (r.code == "bad-caption") {
                 c.code = r.code;
-                c.reason = r.reason;
+                c.reason = r.why;
             }
             // Small blocks cost less to parse again than to keep.
             if (data.spent() - before >= kLargeBlock) large_.emplace(key, c);

@@ -77,8 +77,8 @@ bool formatChunkAfterData(ByteSource& src, const WavProbe& probe) {
 }
 
 WavFormat refuse(WavFormat f, std::string what, const char* remedy) {
-    f.refusal = std::move(what);
-    f.remedy = remedy;
+    f.refusal.what = std::move(what);
+    f.refusal.remedy = remedy;
     return f;
 }
 
@@ -106,7 +106,7 @@ std::string WavFormat::sampleName() const {
 
 WavFormat readWavFormat(ByteSource& src, const WavProbe& probe) {
     WavFormat f;
-    if (!probe.readError.empty()) return refuse(f, probe.readError, "check the file");
+    if (!probe.read.ok()) return refuse(f, probe.read.why, "check the file");
     uint8_t riff[12] = {};
     if (!src.readAt(0, riff, sizeof riff))
         return refuse(f, "not a WAV file (too short to be one)", "export it as a WAV file first");
@@ -223,7 +223,7 @@ Status WavSampleReader::nextImaBlock(InFile& in) {
     ImaDecodeResult d = decodeImaBlock(raw_.data(), align, format_.channels, block_.data());
     if (!d.ok)
         return Status::failure(in.path() + ": IMA ADPCM block " + std::to_string(blocksRead_) +
-                               " is damaged: " + d.reason);
+                               " is damaged: " + d.why);
     ++blocksRead_;
     blockFrames_ = block_.size() / format_.channels;
     blockPos_ = 0;

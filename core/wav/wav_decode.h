@@ -23,11 +23,10 @@ constexpr unsigned kMaxDecodedChannels = 8;
 enum class SampleType { Int, Float, ImaAdpcm };
 
 struct WavFormat {
-    // Why the samples cannot be read, in plain words about the file ("MP3
-    // audio (format tag 0x0055)"); empty when they can.
-    std::string refusal;
-    // What to do about a refusal ("decode it to PCM first").
-    std::string remedy;
+    // Why the samples cannot be read: what the file is, in plain words ("MP3
+    // audio (format tag 0x0055)"), and what to do ("decode it to PCM first").
+    // Not refused when they can.
+    Refusal refusal;
 
     SampleType type = SampleType::Int;
     uint16_t formatTag = 0;  // as written; 0xFFFE for the extensible chunk
@@ -43,7 +42,7 @@ struct WavFormat {
     uint32_t dataSize = 0;
     uint32_t frames = 0;
 
-    bool ok() const { return refusal.empty(); }
+    bool ok() const { return !refusal.refused(); }
     // More than 16 significant bits, so reaching 16 needs dither.
     bool deeperThan16() const { return type == SampleType::Float || validBits > 16; }
     // "24-bit", "32-bit float", "IMA ADPCM (blocks of 256 bytes)".

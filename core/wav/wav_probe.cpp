@@ -15,8 +15,8 @@ namespace {
 
 WavProbe unsupported(WavProbe p, const char* code, std::string why) {
     p.kind = WavKind::Unsupported;
-    p.code = code;
-    p.reason = std::move(why);
+    p.refusal.code = code;
+    p.refusal.why = std::move(why);
     return p;
 }
 
@@ -64,8 +64,8 @@ WavProbe walkChunks(ByteSource& src, uint64_t fileSize) {
     } else if (p.fmtChunkSize == 20) {
         if (p.blockAlign != 1028 && p.blockAlign != 2056) {
             p.kind = WavKind::BadBlockAlign;
-            p.code = "bad-block-align";
-            p.reason =
+            p.refusal.code = "bad-block-align";
+            p.refusal.why =
                 "block alignment " + std::to_string(p.blockAlign) + "; the game takes 1028 or 2056";
             return p;
         }
@@ -93,8 +93,9 @@ uint32_t imaFramesInData(uint32_t dataSize, uint32_t blockAlign, uint32_t channe
 
 WavProbe unreadableWav(std::string why) {
     WavProbe p;
-    p.readError = p.reason = std::move(why);
-    p.code = "read-failed";
+    p.read = Status::failure(why, "read-failed");
+    p.refusal.why = std::move(why);
+    p.refusal.code = "read-failed";
     return p;
 }
 
@@ -102,7 +103,7 @@ WavProbe probeWav(const std::string& path) {
     FileSource src;
     if (Status s = src.open(path); !s.ok()) return unreadableWav(s.why);
     WavProbe p = probeWavSource(src);
-    if (!p.readError.empty()) p.readError = p.reason = path + ": " + p.readError;
+    if (!p.read.ok()) p.read.why = p.refusal.why = path + ": " + p.read.why;
     return p;
 }
 

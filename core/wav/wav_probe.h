@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "status.h"
+
 namespace pw {
 
 // A RIFF WAVE file is a 12-byte RIFF header followed by chunks:
@@ -71,11 +73,12 @@ struct WavProbe {
     uint32_t sampleCount = 0;  // IMA ADPCM: frames, from the fact chunk or the blocks
     uint64_t dataOffset = 0;
     WavKind kind = WavKind::Unsupported;
-    // Set when the file could not be opened or read at all; the kind is then
-    // Unsupported and this says why, so no message blames the format.
-    std::string readError;
-    // Why an Unsupported or BadBlockAlign file was refused, for messages and
-    // `info`, and that reason's stable code, for callers that branch on it:
+    // Failed when the file could not be opened or read at all; the kind is
+    // then Unsupported and this says why, so no message blames the format.
+    Status read;
+    // Why an Unsupported or BadBlockAlign file was refused (refusal.why), for
+    // messages and `info`, and that reason's stable code, for callers that
+    // branch on it:
     //   read-failed      the file could not be opened or read
     //   wav-too-short    under the 12 bytes of a RIFF header
     //   not-riff-wave    no "RIFF" ... "WAVE" header
@@ -86,9 +89,8 @@ struct WavProbe {
     //   no-data-chunk    no data chunk
     //   not-encodable    (set by the converter) IMA ADPCM encoding asked of
     //                    a file it cannot encode
-    // Both are empty for a file that converts.
-    std::string reason;
-    std::string code;
+    // Empty for a file that converts.
+    Refusal refusal;
 };
 
 // Reads only the chunk headers and the format and fact chunks; never the data.
