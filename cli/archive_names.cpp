@@ -14,10 +14,8 @@ namespace {
 constexpr std::string_view kPlaceholderName = "missing";
 static_assert(pw::computeSampleId(kPlaceholderName) == pw::kPlaceholderId);
 
-bool readText(const std::string& path, std::string& text, pw::Status& status) {
-    status = pw::readSmallFile(path, pw::kMaxListingBytes, text);
-    if (!status.ok()) text.clear();
-    return status.ok();
+pw::Result<std::string> readList(const std::string& path) {
+    return pw::readSmallFile(path, pw::kMaxListingBytes);
 }
 
 bool existsAt(const std::string& path) {
@@ -41,19 +39,18 @@ void nameIdentifiers(pw::Archive& a, std::string_view text) {
 
 bool loadIdentifierNames(const std::string& archive, const std::string& namesFile, pw::Archive& a,
                          const Console& console) {
-    std::string text;
-    pw::Status read;
+    pw::Result<std::string> read;
     if (!namesFile.empty()) {
-        if (!readText(namesFile, text, read)) {
-            console.error(read.why);
+        read = readList(namesFile);
+        if (!read.ok()) {
+            console.error(read.status.why);
             return false;
         }
-    } else {
-        const std::string listing = pw::companionListingPath(archive);
-        if (existsAt(listing) && !readText(listing, text, read))
-            console.warning(read.why + "; entries are shown by id");
+    } else if (const std::string listing = pw::companionListingPath(archive); existsAt(listing)) {
+        read = readList(listing);
+        if (!read.ok()) console.warning(read.status.why + "; entries are shown by id");
     }
-    nameIdentifiers(a, text);
+    nameIdentifiers(a, read.value);
     return true;
 }
 
@@ -93,13 +90,11 @@ bool openNamedArchive(const std::string& archive, const std::string& namesFile,
 
 std::unordered_map<uint32_t, std::string> loadMaterialNames(const std::string& archive) {
     std::unordered_map<uint32_t, std::string> names;
-    std::string text;
-    pw::Status read;
     // The list's spelling first: the engine's names only fill what it lacks.
-    if (const std::string path = pw::companionMaterialsPath(archive);
-        existsAt(path) && readText(path, text, read))
-        pw::forEachSampleName(
-            text, [&names](std::string_view n) { names.try_emplace(pw::computeSampleId(n), n); });
+    if (const std::string path = pw::companionMaterialsPath(archive); existsAt(path))
+        pw::forEachSampleName(readList(path).value, [&names](std::string_view n) {
+            names.try_emplace(pw::computeSampleId(n), n);
+        });
     for (std::string_view n : pw::kEngineMaterials) names.try_emplace(pw::computeSampleId(n), n);
     return names;
 }

@@ -76,9 +76,8 @@ bool inputsRefused(const std::string& dir, const std::vector<std::string>& names
     }
     if (clash)
         for (const std::string& name : names) {
-            pw::CauFileHead head;
-            if (pw::Status s = pw::checkCauFile(dir + name, head); !s.ok())
-                console.error("pack: " + s.why);
+            if (pw::Result<pw::CauFileHead> r = pw::checkCauFile(dir + name); !r.ok())
+                console.error("pack: " + r.status.why);
         }
     if (refused) console.error("pack: nothing was written");
     return refused;
@@ -129,15 +128,15 @@ int buildFailed(const pw::BuildResult& r, const pw::PackTarget& target, const Co
 int packByManifest(const PackOptions& opt, const std::string& dir,
                    const std::vector<std::string>& names, const std::string& manifestPath,
                    const pw::PackTarget& target, const Console& console) {
-    std::string text;
-    pw::Manifest m;
-    pw::Status s = pw::readSmallFile(manifestPath, pw::kMaxManifestBytes, text);
-    if (s.ok()) s = pw::parseManifest(text, manifestPath, m);
-    if (!s.ok()) {
-        console.error("pack: " + s.why);
+    pw::Result<std::string> text = pw::readSmallFile(manifestPath, pw::kMaxManifestBytes);
+    pw::Result<pw::Manifest> parsed =
+        text.ok() ? pw::parseManifest(text.value, manifestPath) : text.status;
+    if (!parsed.ok()) {
+        console.error("pack: " + parsed.status.why);
         console.error("pack: nothing was written");
         return kExitFailed;
     }
+    const pw::Manifest& m = parsed.value;
     for (const std::string& w : m.warnings) console.warning(w);
 
     // A CAU file the manifest leaves out would silently go missing from the
@@ -157,11 +156,13 @@ int packByManifest(const PackOptions& opt, const std::string& dir,
         const bool builtin = std::any_of(m.ids.begin(), m.ids.end(), [](const pw::ManifestId& i) {
             return i.placeholder && i.file.empty();
         });
-        s = pw::manifestArchive(m, dir, builtin ? placeholderFile(opt, console) : "", model);
-        if (!s.ok()) {
-            console.error("pack: " + s.why);
+        pw::Result<pw::Archive> made =
+            pw::manifestArchive(m, dir, builtin ? placeholderFile(opt, console) : "");
+        if (!made.ok()) {
+            console.error("pack: " + made.status.why);
             refused = true;
         }
+        model = std::move(made.value);
     }
     if (refused) {
         console.error("pack: nothing was written");

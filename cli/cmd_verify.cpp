@@ -57,9 +57,11 @@ int runVerify(const VerifyOptions& opt, const Console& console) {
     std::string listingText;
     const std::string listing = pw::companionListingPath(opt.archive);
     std::error_code ec;
-    if (std::filesystem::exists(pw::fsPath(listing), ec))
-        if (pw::Status s = pw::readSmallFile(listing, pw::kMaxListingBytes, listingText); !s.ok())
-            console.warning(s.why + "; its names are not checked");
+    if (std::filesystem::exists(pw::fsPath(listing), ec)) {
+        pw::Result<std::string> read = pw::readSmallFile(listing, pw::kMaxListingBytes);
+        if (!read.ok()) console.warning(read.status.why + "; its names are not checked");
+        listingText = std::move(read.value);
+    }
     pw::Problems found = pw::verifyArchive(src, opt.archive, listingText);
     pw::Problems problems, notes;
     for (pw::Problem& p : found) {

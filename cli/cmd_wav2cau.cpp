@@ -31,11 +31,12 @@ bool readCaptionText(const CaptionOptions& opt, const Console& console, std::str
         bytes = std::move(in.value);
     } else {
         source = opt.captionFile;
-        if (pw::Status s = pw::readSmallFile(opt.captionFile, pw::kMaxCaptionFileBytes, bytes);
-            !s.ok()) {
-            console.error(s.why + " (the caption file)");
+        pw::Result<std::string> in = pw::readSmallFile(opt.captionFile, pw::kMaxCaptionFileBytes);
+        if (!in.ok()) {
+            console.error(in.status.why + " (the caption file)");
             return false;
         }
+        bytes = std::move(in.value);
     }
     pw::Result<std::string> decoded = pw::decodeCaptionFile(bytes);
     if (!decoded.ok()) {

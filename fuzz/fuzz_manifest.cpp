@@ -11,12 +11,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    pw::Manifest m;
-    pw::Status s = pw::parseManifest(text, "m.txt", m);
-    if (!s.ok()) {
-        if (s.why.rfind("m.txt:", 0) != 0 || !m.ids.empty() || !m.collisions.empty()) std::abort();
+    const pw::Result<pw::Manifest> parsed = pw::parseManifest(text, "m.txt");
+    if (!parsed.ok()) {
+        if (parsed.status.why.rfind("m.txt:", 0) != 0 || !parsed.value.ids.empty() ||
+            !parsed.value.collisions.empty())
+            std::abort();
         return 0;
     }
+    const pw::Manifest& m = parsed.value;
     // The model the manifest stands for, one sound a file.
     pw::Archive a;
     std::vector<std::string> fileOfSound;
@@ -38,9 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (const pw::ManifestCollision& c : m.collisions) a.collisions.push_back(c.record);
 
-    pw::Manifest back;
     const std::string again = pw::writeManifest(a, fileOfSound, {});
-    if (!pw::parseManifest(again, "again.txt", back).ok()) std::abort();
+    const pw::Result<pw::Manifest> reparsed = pw::parseManifest(again, "again.txt");
+    if (!reparsed.ok()) std::abort();
+    const pw::Manifest& back = reparsed.value;
     if (back.ids.size() != m.ids.size() || back.collisions.size() != m.collisions.size())
         std::abort();
     for (size_t i = 0; i < m.ids.size(); ++i) {

@@ -55,9 +55,9 @@ TEST(Manifest, WrittenAndParsedGivesTheSameModel) {
     const pw::MaterialNames materials = {
         {id("Anne"), "Anne"}, {id("WOOD"), "WOOD"}, {id("two words"), "two words"}};
     const std::string text = pw::writeManifest(a, files, materials);
-    pw::Manifest m;
-    ASSERT_TRUE(pw::parseManifest(text, "m.txt", m).ok())
-        << pw::parseManifest(text, "m.txt", m).why;
+    const pw::Result<pw::Manifest> parsed = pw::parseManifest(text, "m.txt");
+    ASSERT_TRUE(parsed.ok()) << parsed.status.why;
+    const pw::Manifest& m = parsed.value;
     EXPECT_TRUE(m.warnings.size() == 1 && m.warnings[0].find("0x") != std::string::npos)
         << "the slot of an id that is not there";
 
@@ -99,12 +99,15 @@ TEST(Manifest, TheModelOverTheFolderPlaysAsTheArchive) {
         fx::writeFile(tmp / files[s], fx::cauFile(fx::pcmHeader(), fx::pattern(10 + s)));
     // The built-in image stands for a placeholder with no file.
     files[a.ids[a.placeholder()].sound] = "";
-    pw::Manifest m;
-    ASSERT_TRUE(pw::parseManifest(pw::writeManifest(a, files, {}), "m.txt", m).ok());
+    const pw::Result<pw::Manifest> parsed =
+        pw::parseManifest(pw::writeManifest(a, files, {}), "m.txt");
+    ASSERT_TRUE(parsed.ok());
+    const pw::Manifest& m = parsed.value;
     EXPECT_EQ(m.files().size(), files.size() - 1);
 
-    pw::Archive built;
-    ASSERT_TRUE(pw::manifestArchive(m, tmp.dir(), "", built).ok());
+    const pw::Result<pw::Archive> made = pw::manifestArchive(m, tmp.dir(), "");
+    ASSERT_TRUE(made.ok());
+    const pw::Archive& built = made.value;
     ASSERT_EQ(built.ids.size(), a.ids.size());
     for (size_t i = 0; i < a.ids.size(); ++i) {
         const pw::Identifier& got = built.ids[i];
@@ -127,7 +130,7 @@ TEST(Manifest, TheModelOverTheFolderPlaysAsTheArchive) {
     EXPECT_EQ(built.collisions, a.collisions);
 
     std::filesystem::remove(tmp / files[0]);
-    pw::Status s = pw::manifestArchive(m, tmp.dir(), "", built);
+    const pw::Status s = pw::manifestArchive(m, tmp.dir(), "").status;
     EXPECT_EQ(s.why.rfind("m.txt:" + std::to_string(m.ids[0].fileLine) + ": ", 0), 0u) << s.why;
     EXPECT_NE(s.why.find(files[0]), std::string::npos) << s.why;
 }
@@ -163,9 +166,9 @@ std::string sample() {
 }
 
 TEST(Manifest, TheSampleParses) {
-    pw::Manifest m;
-    pw::Status s = pw::parseManifest(sample(), "m.txt", m);
-    ASSERT_TRUE(s.ok()) << s.why;
+    const pw::Result<pw::Manifest> parsed = pw::parseManifest(sample(), "m.txt");
+    ASSERT_TRUE(parsed.ok()) << parsed.status.why;
+    const pw::Manifest& m = parsed.value;
     ASSERT_EQ(m.ids.size(), 3u);
     EXPECT_EQ(m.ids[1].attenuation, pw::kDefaultAttenuationBits);
     EXPECT_EQ(m.ids[1].volume, pw::kZeroBits);
@@ -231,13 +234,13 @@ TEST(Manifest, MistakesNameTheirLineAndWhatToDo) {
             ASSERT_NE(at, std::string::npos) << c.from;
             text.replace(at, c.from.size(), c.to);
         }
-        pw::Manifest m;
-        const pw::Status s = pw::parseManifest(text, "m.txt", m);
+        const pw::Result<pw::Manifest> parsed = pw::parseManifest(text, "m.txt");
+        const pw::Status& s = parsed.status;
         const std::string where = "m.txt:" + std::to_string(c.line) + ": ";
         EXPECT_EQ(s.why.rfind(where, 0), 0u) << c.says << "\n" << s.why;
         EXPECT_NE(s.why.find(c.says), std::string::npos) << c.says << "\n" << s.why;
         EXPECT_NE(s.why.find("; "), std::string::npos) << "what to do: " << s.why;
-        EXPECT_TRUE(m.ids.empty() && m.collisions.empty()) << c.says;
+        EXPECT_TRUE(parsed.value.ids.empty() && parsed.value.collisions.empty()) << c.says;
     }
 }
 
@@ -256,8 +259,9 @@ TEST(Manifest, FloatsReadAsDecimalsOrBits) {
         std::string t = sample();
         const std::string line = "impact1-volume-max 0.5";
         t.replace(t.find(line), line.size(), "impact1-volume-max " + std::string(text));
-        pw::Manifest m;
-        ASSERT_TRUE(pw::parseManifest(t, "m.txt", m).ok()) << text;
+        const pw::Result<pw::Manifest> parsed = pw::parseManifest(t, "m.txt");
+        ASSERT_TRUE(parsed.ok()) << text;
+        const pw::Manifest& m = parsed.value;
         EXPECT_EQ(m.collisions[0].record.transfers[0][pw::kVolumeMax], bits) << text;
     }
 }

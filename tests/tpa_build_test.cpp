@@ -216,9 +216,10 @@ TEST(PackedArchive, FieldByField) {
     const std::vector<std::string> names = {"Door.CAU", "0x43B9FE3C.cau", "b.cau"};
     for (bool idNames : {false, true}) {
         SCOPED_TRACE(idNames);
-        pw::Archive a;
-        a.ids.resize(2);  // whatever was there goes
-        ASSERT_TRUE(pw::packedArchive(d.dir(), names, d.placeholder, idNames, a).ok());
+        const pw::Result<pw::Archive> packed =
+            pw::packedArchive(d.dir(), names, d.placeholder, idNames);
+        ASSERT_TRUE(packed.ok());
+        const pw::Archive& a = packed.value;
         ASSERT_EQ(a.ids.size(), 4u);
         ASSERT_EQ(a.sounds.size(), 4u);
         EXPECT_TRUE(a.collisions.empty());
@@ -255,8 +256,8 @@ TEST(PackedArchive, FieldByField) {
             EXPECT_EQ(s.size, want[i].size);
         }
     }
-    pw::Archive a;
-    const pw::Status s = pw::packedArchive(d.dir(), {"b.cau", "gone.cau"}, d.placeholder, false, a);
+    const pw::Status s =
+        pw::packedArchive(d.dir(), {"b.cau", "gone.cau"}, d.placeholder, false).status;
     EXPECT_FALSE(s.ok());
     EXPECT_NE(s.why.find("gone.cau"), std::string::npos) << s.why;
 }
@@ -330,8 +331,9 @@ TEST(TpaBuild, AChangedPackModelIsWrittenAsChanged) {
     ArchiveDir d;
     const std::vector<std::string> names = {"a.cau", "b.cau", "c.cau"};
     for (const std::string& n : names) d.add(n, fx::pattern(40));
-    pw::Archive a;
-    ASSERT_TRUE(pw::packedArchive(d.dir(), names, d.placeholder, false, a).ok());
+    pw::Result<pw::Archive> packed = pw::packedArchive(d.dir(), names, d.placeholder, false);
+    ASSERT_TRUE(packed.ok());
+    pw::Archive& a = packed.value;
     a.ids[2].attenuation = pw::bitsOfFloat(0.5f);
     a.ids[2].volume = pw::bitsOfFloat(-6.0f);
     pw::Identifier alias = a.ids[1];

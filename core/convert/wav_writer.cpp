@@ -129,7 +129,8 @@ WavHeader wavHeaderForCau(const CauHeader& cau) {
     return out;
 }
 
-Status planCauToWav(ByteSource& src, WavPlan& plan) {
+Result<WavPlan> planCauToWav(ByteSource& src) {
+    WavPlan plan;
     CauRead cau = readCau(src);
     if (!cau.ok()) return Status::failure(cau.why);
     plan.header = wavHeaderForCau(cau.info.header);
@@ -137,7 +138,7 @@ Status planCauToWav(ByteSource& src, WavPlan& plan) {
     plan.dataOffset = cau.info.dataOffset;
     plan.dataSize = cau.info.header.dataSize;
     plan.pad = riffPad(plan.dataSize) != 0;
-    return Status::success();
+    return plan;
 }
 
 Status cauToWav(const std::string& cauPath, const std::string& wavPath) {
@@ -150,8 +151,9 @@ Status cauToWav(const std::string& cauPath, const std::string& wavPath) {
 
 Status cauToWav(FileSource& src, uint64_t offset, uint64_t size, const std::string& wavPath) {
     SliceSource cau(src, offset, size);
-    WavPlan plan;
-    if (Status s = planCauToWav(cau, plan); !s.ok()) return Status::failure(s.why, kNotCauCode);
+    const Result<WavPlan> planned = planCauToWav(cau);
+    if (!planned.ok()) return Status::failure(planned.status.why, kNotCauCode);
+    const WavPlan& plan = planned.value;
 
     AtomicOutFile out;
     if (Status s = out.open(wavPath); !s.ok()) return s;

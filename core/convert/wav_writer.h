@@ -46,7 +46,7 @@ struct WavPlan {
 // How the CAU sound in `cau` becomes a WAV file: the header, then `dataSize`
 // bytes from `dataOffset` of the source, then the pad byte. The reason does
 // not name the source.
-Status planCauToWav(ByteSource& cau, WavPlan& plan);
+Result<WavPlan> planCauToWav(ByteSource& cau);
 
 // Writes the sound of the CAU file at `cauPath` to `wavPath`; the WAV appears
 // only when complete, and any earlier file there stays as it was on failure.

@@ -123,15 +123,16 @@ void InFile::dropCached(uint64_t from, uint64_t to) {
     if (file_) dropFromCache(file_, from, to);
 }
 
-Status readSmallFile(const std::string& path, uint64_t maxBytes, std::string& text) {
+Result<std::string> readSmallFile(const std::string& path, uint64_t maxBytes) {
     InFile in;
     if (Status s = in.open(path); !s.ok()) return s;
     if (in.size() > maxBytes)
         return Status::failure(path + ": " + std::to_string(in.size()) +
                                " bytes; it may hold at most " + std::to_string(maxBytes >> 20) +
                                " MiB");
-    text.resize(static_cast<size_t>(in.size()));
-    return in.readExact(text.data(), text.size());
+    std::string text(static_cast<size_t>(in.size()), '\0');
+    if (Status s = in.readExact(text.data(), text.size()); !s.ok()) return s;
+    return text;
 }
 
 Status AtomicOutFile::open(const std::string& targetPath) {

@@ -27,7 +27,7 @@ class AtomicOutFile;
 // FIFO given by mistake must neither hang the run nor exhaust memory.
 constexpr uint64_t kMaxCaptionFileBytes = uint64_t{16} << 20;
 constexpr uint64_t kMaxListingBytes = uint64_t{64} << 20;
-Status readSmallFile(const std::string& path, uint64_t maxBytes, std::string& text);
+Result<std::string> readSmallFile(const std::string& path, uint64_t maxBytes);
 
 // Copies go through one buffer of this size: large enough to run at disk speed,
 // small enough that memory stays flat whatever the file sizes.

@@ -27,10 +27,15 @@ struct Result {
     T value{};
     Status status;
 
+    Result() = default;
+    Result(T v) : value(std::move(v)) {}
+    // A failed Status passes straight through, as `return s;`.
+    Result(Status s) : status(std::move(s)) {}
+
     bool ok() const { return status.ok(); }
-    static Result of(T v) { return Result{std::move(v), {}}; }
+    static Result of(T v) { return Result(std::move(v)); }
     static Result failure(std::string why, std::string code = {}) {
-        return Result{T{}, Status::failure(std::move(why), std::move(code))};
+        return Result(Status::failure(std::move(why), std::move(code)));
     }
 };
 

@@ -210,7 +210,8 @@ ArchiveRead readArchive(ByteSource& src) {
     return out;
 }
 
-Status checkCauFile(const std::string& path, CauFileHead& out) {
+Result<CauFileHead> checkCauFile(const std::string& path) {
+    CauFileHead out;
     FileSource src;
     if (Status s = src.open(path); !s.ok()) return s;
     CauRead r = readCau(src);
@@ -221,7 +222,7 @@ Status checkCauFile(const std::string& path, CauFileHead& out) {
     if (out.size > kMaxArchiveLength)
         return Status::failure(path + ": " + num(out.size) +
                                " bytes, more than an archive can hold");
-    return Status::success();
+    return out;
 }
 
 Status checkSampleName(const std::string& name) {
@@ -276,11 +277,12 @@ std::string others(const Archive& a, size_t at) {
 Status addSound(Archive& a, const AddRequest& r, EditNotes& notes) {
     if (Status s = checkSampleName(r.name); !s.ok()) return Status::failure(r.label + ": " + s.why);
     if (Status s = checkFloats(r.attenuation, r.volume); !s.ok()) return s;
-    CauFileHead head;
-    if (Status s = checkCauFile(r.path, head); !s.ok()) {
+    Result<CauFileHead> checked = checkCauFile(r.path);
+    if (Status& s = checked.status; !s.ok()) {
         if (s.why.compare(0, r.path.size(), r.path) == 0) s.why.replace(0, r.path.size(), r.label);
         return s;
     }
+    const CauFileHead& head = checked.value;
     ArchiveSound sound = ArchiveSound::ofFile(r.path, head.size);
     sound.label = r.label;
 

@@ -96,7 +96,7 @@ struct CauFileHead {
     CauHeaderBytes header{};
     uint64_t size = 0;
 };
-Status checkCauFile(const std::string& path, CauFileHead& out);
+Result<CauFileHead> checkCauFile(const std::string& path);
 
 // Names the game can hash: 1 to 1,023 bytes.
 constexpr size_t kMaxSampleNameBytes = 1023;

@@ -507,8 +507,8 @@ private:
 };
 }  // namespace
 
-Status parseManifest(std::string_view text, const std::string& fileName, Manifest& out) {
-    out = Manifest{};
+Result<Manifest> parseManifest(std::string_view text, const std::string& fileName) {
+    Manifest out;
     out.fileName = fileName;
     Parser p(fileName, out);
     // Notepad may start the file with a byte-order mark.
@@ -564,15 +564,13 @@ Status parseManifest(std::string_view text, const std::string& fileName, Manifes
         if (!b.empty()) status = p.block(b);
     }
     if (status.ok()) status = p.finish(no);
-    if (!status.ok()) {
-        out = Manifest{};
-        out.fileName = fileName;
-    }
-    return status;
+    if (!status.ok()) return status;
+    return out;
 }
 
-Status manifestArchive(const Manifest& m, const std::string& cauDir,
-                       const std::string& placeholderPath, Archive& out) {
+Result<Archive> manifestArchive(const Manifest& m, const std::string& cauDir,
+                                const std::string& placeholderPath) {
+    Archive out;
     out = Archive{};
     std::map<std::string, size_t> soundOfFile;
     for (const ManifestId& mi : m.ids) {
@@ -583,9 +581,9 @@ Status manifestArchive(const Manifest& m, const std::string& cauDir,
         i.volume = mi.volume;
         if (mi.file.empty()) {
             // The built-in sound, headed as a pack without a manifest heads it.
-            Archive base;
-            if (Status s = packedArchive(cauDir, {}, placeholderPath, true, base); !s.ok())
-                return s;
+            Result<Archive> packed = packedArchive(cauDir, {}, placeholderPath, true);
+            if (!packed.ok()) return packed.status;
+            const Archive& base = packed.value;
             i.header = base.ids.at(0).header;
             i.sound = out.sounds.size();
             out.sounds.push_back(base.sounds.at(0));
@@ -611,7 +609,7 @@ Status manifestArchive(const Manifest& m, const std::string& cauDir,
         out.ids.push_back(std::move(i));
     }
     for (const ManifestCollision& c : m.collisions) out.collisions.push_back(c.record);
-    return Status::success();
+    return out;
 }
 
 }  // namespace pw

@@ -79,15 +79,14 @@ struct Manifest {
     std::vector<std::string> files() const;
 };
 
-// Reads `text`; a mistake gives "FILE:LINE: what is wrong; what to do" and
-// leaves `out` empty.
-Status parseManifest(std::string_view text, const std::string& fileName, Manifest& out);
+// Reads `text`; a mistake gives "FILE:LINE: what is wrong; what to do".
+Result<Manifest> parseManifest(std::string_view text, const std::string& fileName);
 
 // The model the manifest describes over the CAU files of `cauDir` (which ends
 // in a separator or is empty): identifiers whose header copy comes from their
 // file, sounds of origin File, each file once; the built-in placeholder headed
 // by `placeholderPath` as a pack without a manifest heads it.
-Status manifestArchive(const Manifest& m, const std::string& cauDir,
-                       const std::string& placeholderPath, Archive& out);
+Result<Archive> manifestArchive(const Manifest& m, const std::string& cauDir,
+                                const std::string& placeholderPath);
 
 }  // namespace pw

@@ -110,9 +110,9 @@ BuildResult buildTpaArchiveFrom(const std::string& cauDir, const std::vector<std
     return buildTpaArchiveTo(cauDir, names, target, placeholderPath, progress);
 }
 
-Status packedArchive(const std::string& cauDir, const std::vector<std::string>& names,
-                     const std::string& placeholderPath, bool idNames, Archive& out) {
-    out = Archive{};
+Result<Archive> packedArchive(const std::string& cauDir, const std::vector<std::string>& names,
+                              const std::string& placeholderPath, bool idNames) {
+    Archive out;
     out.sounds.reserve(names.size() + 1);
     out.ids.reserve(names.size() + 1);
     ArchiveSound ph;
@@ -145,7 +145,7 @@ Status packedArchive(const std::string& cauDir, const std::vector<std::string>& 
         out.sounds.push_back(ArchiveSound::ofFile(path, size));
         out.ids.push_back(std::move(i));
     }
-    return Status::success();
+    return out;
 }
 
 namespace {
@@ -167,10 +167,9 @@ BuildResult buildTpaArchiveTo(const std::string& cauDir, const std::vector<std::
                 countWord(target.minFiles);
         return r;
     }
-    Archive a;
-    if (Status s = packedArchive(cauDir, names, placeholderPath, target.idNames, a); !s.ok())
-        return failed(s.why);
-    return writePackedArchive(a, cauDir, names, target, progress);
+    const Result<Archive> a = packedArchive(cauDir, names, placeholderPath, target.idNames);
+    if (!a.ok()) return failed(a.status.why);
+    return writePackedArchive(a.value, cauDir, names, target, progress);
 }
 
 BuildResult writePackedArchive(const Archive& a, const std::string& cauDir,

@@ -48,8 +48,8 @@ BuildResult buildTpaArchive(const std::string& cauDir, const std::string& tpaFil
 // file is missing or short), then each of `names` (entries of `cauDir`) in the
 // order given, sized but not yet read. With `idNames`, a file named "0x" plus
 // eight hex digits plus ".cau" gets the id it spells.
-Status packedArchive(const std::string& cauDir, const std::vector<std::string>& names,
-                     const std::string& placeholderPath, bool idNames, Archive& out);
+Result<Archive> packedArchive(const std::string& cauDir, const std::vector<std::string>& names,
+                              const std::string& placeholderPath, bool idNames);
 
 // Where a pack writes, and how it names ids.
 struct PackTarget {
