@@ -69,11 +69,14 @@ bool inputsRefused(const std::string& dir, const std::vector<std::string>& names
         }
     }
     bool clash = false;
-    for (const pw::SampleIdClash& c : pw::sampleIdClashes(names)) {
-        console.error("pack: " + pw::sharedIdText(c.first, c.second, c.id) +
-                      ". Rename one of them.");
-        refused = clash = true;
-    }
+    pw::IdClaims claims;
+    (void)claims.claim(pw::kPlaceholderId, "missing (the placeholder)");
+    for (const std::string& name : names)
+        if (pw::Status s = claims.claim(pw::sampleIdOfName(name.substr(0, name.size() - 4)), name);
+            !s.ok()) {
+            console.error("pack: " + s.why + ". Rename one of them.");
+            refused = clash = true;
+        }
     if (clash)
         for (const std::string& name : names) {
             if (pw::Result<pw::CauFileHead> r = pw::checkCauFile(dir + name); !r.ok())

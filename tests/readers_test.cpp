@@ -466,13 +466,35 @@ TEST(Playability, WarningsForWhatTheGameCannotPlay) {
         pw::playabilityWarnings(pw::probeWavBytes(ima.data(), ima.size(), ima.size())).empty());
 }
 
-TEST(Playability, SampleIdClashesNameBothFiles) {
-    auto clashes = pw::sampleIdClashes({"Door.cau", "door.cau", "missing.cau", "wind.cau"});
-    ASSERT_EQ(clashes.size(), 2u);
-    EXPECT_EQ(clashes[0].first, "Door.cau");
-    EXPECT_EQ(clashes[0].second, "door.cau");
-    EXPECT_EQ(clashes[1].second, "missing.cau");
-    EXPECT_EQ(clashes[1].id, pw::kPlaceholderId);
+TEST(IdClaims, ASecondClaimNamesBothAndTheFirstKeepsTheId) {
+    pw::IdClaims claims;
+    ASSERT_TRUE(claims.claim(pw::kPlaceholderId, "missing (the placeholder)").ok());
+    struct Case {
+        const char* file;
+        const char* sharesWith;  // null: the id is its own
+    };
+    const Case cases[] = {
+        {"Door.cau", nullptr},
+        {"door.cau", "Door.cau"},
+        {"missing.cau", "missing (the placeholder)"},
+        {"wind.cau", nullptr},
+        {"DOOR.cau", "Door.cau"},  // the first holder, not the last refused
+    };
+    for (const Case& c : cases) {
+        const std::string name(c.file);
+        const pw::Status s =
+            claims.claim(pw::computeSampleId(name.substr(0, name.size() - 4)), name);
+        if (!c.sharesWith) {
+            EXPECT_TRUE(s.ok()) << s.why;
+            continue;
+        }
+        EXPECT_EQ(s.code, "shared-id");
+        EXPECT_EQ(s.why.rfind(name + " and " + c.sharesWith + " share sample id ", 0), 0u) << s.why;
+    }
+    // A holder may be named otherwise than it claimed.
+    ASSERT_TRUE(claims.claim(1, "id 0x00000001", "the block at line 3").ok());
+    EXPECT_EQ(claims.claim(1, "id one").why,
+              "id one and the block at line 3 share sample id 00000001; the game keeps only one");
 }
 
 }  // namespace

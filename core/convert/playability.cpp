@@ -1,6 +1,5 @@
 #include "playability.h"
 
-#include <unordered_map>
 
 #include "cau_reader.h"
 #include "placeholder.h"
@@ -28,22 +27,6 @@ std::vector<std::string> convertedWarnings(const ConvertResult& r) {
         r.changes.empty() ? playabilityWarnings(r.probe) : std::vector<std::string>{};
     for (const Problem& silent : silentSoundProblems(r.header.sampleRate, r.header.sampleCount))
         out.push_back(silent.message);
-    return out;
-}
-
-std::vector<SampleIdClash> sampleIdClashes(const std::vector<std::string>& cauNames) {
-    std::vector<SampleIdClash> out;
-    // Names by id, the placeholder first, so that every earlier holder of an id
-    // pairs with each later one.
-    std::unordered_map<SampleId, std::vector<std::string>> seen;
-    seen[kPlaceholderId].push_back("missing (the placeholder)");
-    for (const std::string& name : cauNames) {
-        const std::string sample = name.size() >= 4 ? name.substr(0, name.size() - 4) : name;
-        const SampleId id = sampleIdOfName(sample);
-        std::vector<std::string>& holders = seen[id];
-        for (const std::string& earlier : holders) out.push_back({earlier, name, id});
-        holders.push_back(name);
-    }
     return out;
 }
 

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "convert.h"
-#include "sample_id.h"
 #include "wav_probe.h"
 
 namespace pw {
@@ -18,16 +17,5 @@ std::vector<std::string> playabilityWarnings(const WavProbe& probe);
 // For a conversion done (or previewed): the probe's warnings when the file was
 // copied as it is, and a rate or length the game plays silent.
 std::vector<std::string> convertedWarnings(const ConvertResult& result);
-
-struct SampleIdClash {
-    std::string first, second;  // file names as given
-    SampleId id = 0;
-};
-
-// Every pair among the CAU file names (each less its ".cau", an id name
-// taken as its id) and the placeholder's "missing" that share a sample id;
-// the game keeps only one.
-// Pairs come in the order of `cauNames`.
-std::vector<SampleIdClash> sampleIdClashes(const std::vector<std::string>& cauNames);
 
 }  // namespace pw

@@ -306,7 +306,7 @@ Status addSound(Archive& a, const AddRequest& r, EditNotes& notes) {
                                ", the placeholder's (\"missing\"), which cannot be replaced");
     // Two inputs of one run with one id: the game would keep only one of them.
     if (const ArchiveSound& old = a.sounds[a.ids[at].sound]; old.origin == SoundOrigin::File)
-        return Status::failure(sharedIdText(r.label, old.label, id));
+        return sharedIdFailure(r.label, old.label, id);
     if (!r.replace)
         return Status::failure(r.label + " has " + idText(id) + ", which " + entryName(at) + " (" +
                                a.nameOf(at) + ") already has (--replace replaces it)");
@@ -360,7 +360,9 @@ Status renameId(Archive& a, SampleId oldId, const std::string& newName, EditNote
     if (const size_t other = a.find(newId); other != Archive::npos && other != at)
         return Status::failure(
             entryName(at) + " (" + a.nameOf(at) + ") cannot become " + newName + ": " +
-            sharedIdText(newName, entryName(other) + " (" + a.nameOf(other) + ")", newId));
+                sharedIdFailure(newName, entryName(other) + " (" + a.nameOf(other) + ")", newId)
+                    .why,
+            "shared-id");
     const std::vector<size_t> played = a.collisionsPlaying(oldId);
     for (size_t r : played)
         for (SampleId& s : a.collisions[r].sounds)

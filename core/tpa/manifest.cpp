@@ -334,12 +334,10 @@ public:
         if (Status s = fileOf(*file, id.file); !s.ok()) return s;
         id.fileLine = file->no;
         if (Status s = floats(keys, id); !s.ok()) return s;
-        for (const ManifestId& other : out_.ids)
-            if (other.id == id.id)
-                return fail(id.line,
-                            sharedIdText("id " + shown(block[0].value),
-                                         "the block at line " + std::to_string(other.line), id.id) +
-                                "; remove one block");
+        if (Status s = claims_.claim(id.id, "id " + shown(block[0].value),
+                                     "the block at line " + std::to_string(id.line));
+            !s.ok())
+            return fail(id.line, s.why + "; remove one block");
         out_.ids.push_back(std::move(id));
         return Status::success();
     }
@@ -502,6 +500,7 @@ public:
 private:
     const std::string& file_;
     Manifest& out_;
+    IdClaims claims_;
     size_t placeholderLine_ = 0;
     std::vector<size_t> slotLines_;  // three a record
 };

@@ -17,9 +17,17 @@ std::string sampleIdHex(SampleId id) {
     return buf;
 }
 
-std::string sharedIdText(std::string_view a, std::string_view b, SampleId id) {
-    return std::string(a) + " and " + std::string(b) + " share sample id " + sampleIdHex(id) +
-           "; the game keeps only one";
+Status sharedIdFailure(std::string_view a, std::string_view b, SampleId id) {
+    return Status::failure(std::string(a) + " and " + std::string(b) + " share sample id " +
+                               sampleIdHex(id) + "; the game keeps only one",
+                           "shared-id");
+}
+
+Status IdClaims::claim(SampleId id, std::string_view who, std::string asHolder) {
+    auto [it, added] = holders_.try_emplace(id);
+    if (!added) return sharedIdFailure(who, it->second, id);
+    it->second = asHolder.empty() ? std::string(who) : std::move(asHolder);
+    return Status::success();
 }
 
 std::string sampleIdName(SampleId id) { return "0x" + sampleIdHex(id); }

@@ -7,9 +7,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "sample_id.h"
+#include "status.h"
 
 namespace pw {
 
@@ -18,8 +20,21 @@ std::string sampleIdHex(SampleId id);
 
 // Why two sounds cannot both take one id, as every command that would give
 // an id twice says it: "A and B share sample id 8AE5542D; the game keeps only
-// one".
-std::string sharedIdText(std::string_view a, std::string_view b, SampleId id);
+// one", with the code "shared-id".
+Status sharedIdFailure(std::string_view a, std::string_view b, SampleId id);
+
+// The one check that inputs which must each have an id of their own do: the
+// game keeps only one sound of an id, so a second claim of an id fails,
+// naming both claimants.
+class IdClaims {
+public:
+    // Claims `id` for `who`; `asHolder` is how a later claim names this one
+    // (`who` when empty).
+    Status claim(SampleId id, std::string_view who, std::string asHolder = {});
+
+private:
+    std::unordered_map<SampleId, std::string> holders_;
+};
 
 // How `pack` begins each line of its listing.
 inline constexpr std::string_view kListingPrefix = "INGAME SAMPLE: ";
