@@ -1,6 +1,5 @@
 #include "playability.h"
 
-
 #include "cau_reader.h"
 #include "placeholder.h"
 #include "sample_names.h"
