@@ -46,6 +46,7 @@ void setupAdd(CLI::App& cmd, AddOptions& opt) {
     addCaptionOptions(cmd, opt.captions);
     cmd.add_flag("--adpcm", opt.adpcm, "Store WAV sounds as IMA ADPCM, a quarter of the size");
     addReadyFlags(cmd, opt.exact, opt.mono);
+    addJobsOption(cmd, opt.jobs);
 }
 
 int runAdd(const AddOptions& opt, const Console& console) {
@@ -77,9 +78,9 @@ int runAdd(const AddOptions& opt, const Console& console) {
         if (wav) {
             cau = pw::temporaryPathBeside(opt.archive);
             scratch.paths.push_back(cau);
-            pw::ConvertResult r =
-                convertWav(file, cau, caption, convertOptions(opt.adpcm, opt.exact, opt.mono),
-                           timing, console);
+            pw::ConvertResult r = convertWav(
+                file, cau, caption, convertOptions(opt.adpcm, opt.exact, opt.mono, opt.jobs),
+                timing, console);
             if (!r.written()) {
                 reportNotConverted(console, file, r);
                 console.error("add: " + opt.archive + " is unchanged");

@@ -26,6 +26,7 @@ struct AddOptions {
     bool adpcm = false;
     bool exact = false;
     bool mono = false;
+    unsigned jobs = 0;  // processors for IMA ADPCM; 0 takes all
 };
 void setupAdd(CLI::App& cmd, AddOptions& opt);
 int runAdd(const AddOptions& opt, const Console& console);

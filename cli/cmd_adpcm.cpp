@@ -22,6 +22,7 @@ void setupAdpcm(CLI::App& cmd, AdpcmOptions& opt) {
     cmd.add_option("-o,--output", opt.out, "Write the IMA ADPCM WAV file here (- writes stdout)")
         ->type_name("OUT")
         ->required();
+    addJobsOption(cmd, opt.jobs);
 }
 
 int runAdpcm(const AdpcmOptions& opt, const Console& console) {
@@ -30,6 +31,7 @@ int runAdpcm(const AdpcmOptions& opt, const Console& console) {
         Progress progress(console, "encoding");
         pw::ImaWavOptions options{!opt.exact, opt.mono, {}};
         options.progress = std::ref(progress);
+        options.threads = opt.jobs;
         if (isStdName(opt.out)) {
             pw::Status sent = writeThroughStdout([&](const std::string& temp) {
                 r = pw::convertWavToImaWav(opt.wav, temp, options);

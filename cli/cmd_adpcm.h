@@ -17,6 +17,7 @@ struct AdpcmOptions {
     std::string out;
     bool exact = false;
     bool mono = false;
+    unsigned jobs = 0;  // processors for IMA ADPCM; 0 takes all
 };
 void setupAdpcm(CLI::App& cmd, AdpcmOptions& opt);
 int runAdpcm(const AdpcmOptions& opt, const Console& console);

@@ -25,6 +25,7 @@ void setupDir2Caus(CLI::App& cmd, Dir2CausOptions& opt) {
     cmd.add_option("DIR", opt.dir, "Folder of WAV files")->required();
     cmd.add_flag("--adpcm", opt.adpcm, "Store every sound as IMA ADPCM");
     addReadyFlags(cmd, opt.exact, opt.mono);
+    addJobsOption(cmd, opt.jobs);
 }
 
 int runDir2Caus(const Dir2CausOptions& opt, const Console& console) {
@@ -38,7 +39,7 @@ int runDir2Caus(const Dir2CausOptions& opt, const Console& console) {
     {
         Progress progress(console, "converting");
         summary = pw::convertWavDirectory(dir, std::ref(progress),
-                                          convertOptions(opt.adpcm, opt.exact, opt.mono));
+                                          convertOptions(opt.adpcm, opt.exact, opt.mono, opt.jobs));
     }
     if (!summary.listing.ok()) {
         console.error(summary.listing.why);

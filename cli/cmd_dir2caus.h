@@ -17,6 +17,7 @@ struct Dir2CausOptions {
     bool adpcm = false;
     bool exact = false;  // refuse files the game cannot play as they stand
     bool mono = false;
+    unsigned jobs = 0;  // processors for IMA ADPCM; 0 takes all
 };
 void setupDir2Caus(CLI::App& cmd, Dir2CausOptions& opt);
 int runDir2Caus(const Dir2CausOptions& opt, const Console& console);

@@ -114,6 +114,7 @@ void setupWav2Cau(CLI::App& cmd, Wav2CauOptions& opt) {
         ->type_name("OUT");
     cmd.add_flag("--adpcm", opt.adpcm, "Store the sound as IMA ADPCM, a quarter of the size");
     addReadyFlags(cmd, opt.exact, opt.mono);
+    addJobsOption(cmd, opt.jobs);
 }
 
 int runWav2Cau(const Wav2CauOptions& opt, const Console& console) {
@@ -139,7 +140,7 @@ int runWav2Cau(const Wav2CauOptions& opt, const Console& console) {
             exitCode = kExitFailed;
             continue;
         }
-        const pw::ConvertOptions options = convertOptions(opt.adpcm, opt.exact, opt.mono);
+        const pw::ConvertOptions options = convertOptions(opt.adpcm, opt.exact, opt.mono, opt.jobs);
         pw::ConvertResult r;
         if (isStdName(target)) {
             pw::Status sent = writeThroughStdout([&](const std::string& temp) {

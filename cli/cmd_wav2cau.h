@@ -38,6 +38,7 @@ struct Wav2CauOptions {
     bool adpcm = false;
     bool exact = false;  // refuse files the game cannot play as they stand
     bool mono = false;
+    unsigned jobs = 0;  // processors for IMA ADPCM; 0 takes all
 };
 void setupWav2Cau(CLI::App& cmd, Wav2CauOptions& opt);
 int runWav2Cau(const Wav2CauOptions& opt, const Console& console);

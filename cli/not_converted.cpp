@@ -29,8 +29,9 @@ void reportChanges(const Console& console, const std::string& name, const pw::Co
     console.note(line);
 }
 
-pw::ConvertOptions convertOptions(bool adpcm, bool exact, bool mono) {
+pw::ConvertOptions convertOptions(bool adpcm, bool exact, bool mono, unsigned jobs) {
     pw::ConvertOptions o;
+    o.encodeThreads = jobs;
     o.adpcm = adpcm;
     o.unplayable = exact ? pw::Unplayable::Refuse : pw::Unplayable::MakeReady;
     o.mono = mono;

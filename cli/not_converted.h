@@ -16,8 +16,9 @@ void reportNotConverted(const Console& console, const std::string& name,
 // for a file copied as it is.
 void reportChanges(const Console& console, const std::string& name, const pw::ConvertResult& r);
 
-// The conversion options of wav2cau, dir2caus and add.
-pw::ConvertOptions convertOptions(bool adpcm, bool exact, bool mono);
+// The conversion options of wav2cau, dir2caus and add; `jobs` processors
+// encode IMA ADPCM (0: all).
+pw::ConvertOptions convertOptions(bool adpcm, bool exact, bool mono, unsigned jobs);
 
 // One WAV file converted as wav2cau converts it, with the progress line
 // while it encodes IMA ADPCM. Reports nothing else.

@@ -1,9 +1,11 @@
 #include "option_groups.h"
 
 #include <CLI/CLI.hpp>
+#include <string>
 
 #include "archive_edit.h"
 #include "cmd_wav2cau.h"
+#include "ima_stream.h"
 
 namespace pwcli {
 
@@ -53,6 +55,16 @@ void addReadyFlags(CLI::App& cmd, bool& exact, bool& mono) {
     auto* exactFlag =
         cmd.add_flag("--exact", exact, "Refuse every file the game cannot play as it stands");
     cmd.add_flag("--mono", mono, "Mix the sound down to one channel")->excludes(exactFlag);
+}
+
+void addJobsOption(CLI::App& cmd, unsigned& jobs) {
+    // The same bytes on any number: each block is encoded on its own.
+    cmd.add_option("-j,--jobs", jobs,
+                   "Encode IMA ADPCM on at most N processors; the output is the\n"
+                   "same on any number (default: all, " +
+                       std::to_string(pw::imaEncodeThreads(0)) + " here)")
+        ->type_name("N")
+        ->check(CLI::Range(1u, 256u));
 }
 
 }  // namespace pwcli

@@ -20,5 +20,7 @@ void addCaptionOptions(CLI::App& cmd, CaptionOptions& opt);
 void addVocalOptions(CLI::App& cmd, VocalOptions& opt);
 // --exact and --mono, which exclude each other.
 void addReadyFlags(CLI::App& cmd, bool& exact, bool& mono);
+// -j N, the processors IMA ADPCM encoding takes; 0 (not given) takes all.
+void addJobsOption(CLI::App& cmd, unsigned& jobs);
 
 }  // namespace pwcli

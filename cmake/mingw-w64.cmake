@@ -3,8 +3,11 @@ set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
 set(PW_MINGW_PREFIX x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${PW_MINGW_PREFIX}-gcc)
-set(CMAKE_CXX_COMPILER ${PW_MINGW_PREFIX}-g++)
+# The posix thread model: GCC 12's win32 one has no std::thread, which the
+# IMA ADPCM encoder runs on. Named here, so the machine's choice of default
+# does not matter.
+set(CMAKE_C_COMPILER ${PW_MINGW_PREFIX}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${PW_MINGW_PREFIX}-g++-posix)
 set(CMAKE_RC_COMPILER ${PW_MINGW_PREFIX}-windres)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${PW_MINGW_PREFIX})

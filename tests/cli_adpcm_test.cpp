@@ -212,3 +212,50 @@ TEST(CliAdpcm, RejectionsAndUsage) {
     EXPECT_EQ(fx::readFile(tmp / "old.wav"), fx::pattern(5));
     EXPECT_FALSE(std::filesystem::exists(tmp / "old.cau"));
 }
+
+TEST(CliAdpcm, JobsChangeNoByte) {
+    fx::TempDir tmp;
+    // Long enough for every thread to get blocks; a partial last block; the
+    // 24-bit file takes the game-ready path, its own encoder loop.
+    const size_t frames = 9 * 2049 + 300;
+    fx::writeFile(tmp / "in.wav", fx::pcmWav(pcm(testSound(frames, 2)), 2));
+    Bytes deep;
+    for (int16_t v : testSound(frames, 1)) {
+        deep.push_back(0x5A);
+        fx::putU16(deep, static_cast<uint16_t>(v));
+    }
+    fx::writeFile(tmp / "deep.wav", fx::pcmWav(deep, 1, 22050, 24));
+    std::filesystem::create_directory(tmp / "dir");
+    fx::writeFile(tmp / "dir" / "in.wav", fx::pcmWav(pcm(testSound(frames, 1)), 1));
+    struct Case {
+        const char* command;  // {out} and {j} filled in
+        const char* out;
+    };
+    const Case cases[] = {
+        {"adpcm in.wav -o {out} -j {j}", "out.wav"},
+        {"wav2cau --adpcm in.wav -o {out} -j {j}", "out.cau"},
+        {"wav2cau --adpcm deep.wav -o {out} --jobs {j}", "deep.cau"},
+        {"dir2caus --adpcm -j {j} dir", "dir/in.cau"},
+    };
+    for (const Case& c : cases) {
+        Bytes first;
+        for (const char* jobs : {"1", "2", "5"}) {
+            std::string args = c.command;
+            args.replace(args.find("{j}"), 3, jobs);
+            if (size_t at = args.find("{out}"); at != std::string::npos) args.replace(at, 5, c.out);
+            RunResult r = packwright(tmp, args);
+            ASSERT_EQ(r.code, 0) << args << "\n" << r.err;
+            Bytes got = fx::readFile(tmp / c.out);
+            ASSERT_GT(got.size(), 10u * 1028) << args;
+            if (first.empty())
+                first = got;
+            else
+                EXPECT_TRUE(got == first) << args;
+        }
+    }
+    for (const char* bad : {"0", "257", "x"}) {
+        RunResult r = packwright(tmp, std::string("adpcm in.wav -o out.wav -j ") + bad);
+        EXPECT_EQ(r.code, 2) << bad << "\n" << r.err;
+        EXPECT_TRUE(contains(r.err, "-j")) << bad << "\n" << r.err;
+    }
+}

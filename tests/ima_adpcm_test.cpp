@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "cau_format.h"
 #include "convert.h"
 #include "fixtures.h"
+#include "ima_stream.h"
 #include "sample_id.h"
 #include "wav_writer.h"
 
@@ -482,3 +484,110 @@ TEST(ImaAdpcm, EncoderGoldenBlocks) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sound's blocks from one encoder, one after another: what every number of
+// threads must give.
+Bytes encodeInOrder(const Samples& in, unsigned channels, pw::ImaEncoderSettings settings = {}) {
+    pw::ImaEncoder enc(channels, settings);
+    const size_t frames = in.size() / channels, per = pw::kImaGameSamplesPerBlock;
+    Bytes all, block(enc.blockAlign());
+    for (size_t f = 0; f < frames; f += per) {
+        enc.encodeBlock(&in[f * channels], std::min(per, frames - f), block.data());
+        all.insert(all.end(), block.begin(), block.end());
+    }
+    return all;
+}
+
+struct Streamed {
+    pw::Status status;
+    Bytes bytes;
+    std::vector<size_t> progress;  // blocks written, as reported
+    unsigned threads = 0;
+};
+
+// The same through ImaStreamEncoder; the sink refuses its block number
+// `failAt` (counting from 0).
+Streamed encodeStreamed(const Samples& in, unsigned channels, unsigned threads,
+                        pw::ImaEncoderSettings settings = {}, size_t failAt = SIZE_MAX) {
+    Streamed r;
+    const size_t frames = in.size() / channels, per = pw::kImaGameSamplesPerBlock;
+    size_t sunk = 0;
+    pw::ImaStreamOptions options;
+    options.threads = threads;
+    options.settings = settings;
+    options.blocks = (frames + per - 1) / per;
+    options.progress = [&](size_t done, size_t total) {
+        EXPECT_EQ(total, options.blocks);
+        r.progress.push_back(done);
+    };
+    pw::ImaStreamEncoder enc(
+        channels,
+        [&](const uint8_t* block, size_t size) {
+            if (sunk++ == failAt) return pw::Status::failure("disk full");
+            r.bytes.insert(r.bytes.end(), block, block + size);
+            return pw::Status::success();
+        },
+        options);
+    r.threads = enc.threads();
+    for (size_t f = 0; f < frames && r.status.ok(); f += per)
+        r.status = enc.push(&in[f * channels], std::min(per, frames - f));
+    if (r.status.ok()) r.status = enc.finish();
+    return r;
+}
+
+}  // namespace
+
+TEST(ImaStream, AnyNumberOfThreadsWritesTheBytesOfOne) {
+    // Lengths that end on a partial block, one frame, a whole block, and
+    // enough blocks that the ring of slots wraps several times. Noise with
+    // attacks, so that blocks take the trellis and the beam unevenly and
+    // finish out of order.
+    const size_t per = pw::kImaGameSamplesPerBlock;
+    const size_t lengths[] = {1, per, per + 1, 7 * per + 100, 40 * per};
+    for (unsigned ch : {1u, 2u}) {
+        for (size_t frames : lengths) {
+            Samples in = noise(frames, ch, 9000, 0.0004);
+            for (size_t i = 0; i < in.size(); ++i)
+                if ((i / ch) % 3000 < 700) in[i] = static_cast<int16_t>(in[i] / 64);
+            const Bytes want = encodeInOrder(in, ch);
+            ASSERT_EQ(want.size(), (frames + per - 1) / per * 1028 * ch);
+            for (unsigned threads : {1u, 2u, 3u, 7u}) {
+                Streamed got = encodeStreamed(in, ch, threads);
+                const std::string label = std::to_string(ch) + " ch, " + std::to_string(frames) +
+                                          " frames, " + std::to_string(threads) + " threads";
+                ASSERT_TRUE(got.status.ok()) << label << ": " << got.status.why;
+                EXPECT_EQ(got.threads, threads) << label;
+                EXPECT_TRUE(got.bytes == want) << label;
+                // Progress counts every block, in order, up to all of them.
+                std::vector<size_t> counted(want.size() / (1028 * ch));
+                for (size_t i = 0; i < counted.size(); ++i) counted[i] = i + 1;
+                EXPECT_EQ(got.progress, counted) << label;
+            }
+        }
+    }
+}
+
+TEST(ImaStream, GreedySettingsStayInOrderAndAFailingSinkStopsTheRun) {
+    const size_t per = pw::kImaGameSamplesPerBlock;
+    Samples in = hits(12 * per + 5);
+    // A beam of 1 carries its step index from block to block: one thread,
+    // whatever is asked, and the bytes of one encoder.
+    Streamed greedy = encodeStreamed(in, 1, 4, {1, false});
+    EXPECT_EQ(greedy.threads, 1u);
+    EXPECT_TRUE(greedy.bytes == encodeInOrder(in, 1, {1, false}));
+
+    // The sink's failure comes back, with the blocks before it written and
+    // none after, on one thread and on several; the workers still in flight
+    // are stopped, not waited for forever.
+    const Bytes all = encodeInOrder(in, 1);
+    for (unsigned threads : {1u, 3u})
+        for (size_t failAt : {size_t{0}, size_t{5}, size_t{12}}) {
+            Streamed r = encodeStreamed(in, 1, threads, {}, failAt);
+            EXPECT_EQ(r.status.why, "disk full") << threads << " threads, fail at " << failAt;
+            EXPECT_TRUE(r.bytes == Bytes(all.begin(), all.begin() + failAt * 1028))
+                << threads << " threads, fail at " << failAt;
+            EXPECT_EQ(r.progress.size(), failAt);
+        }
+}

@@ -52,6 +52,10 @@ struct ImaEncoderSettings {
     unsigned lookAhead = 3;
 };
 
+// Whether each block encodes alone. A beam of 1 starts each block from the
+// step index the one before ended on, so its blocks go in order.
+constexpr bool imaBlocksStandAlone(const ImaEncoderSettings& s) { return s.beamWidth > 1; }
+
 // Encodes blocks of the game's size for one or two channels. Each block is
 // searched for the nibbles (and the header's step index) that keep the decoded
 // block close to the input in squared error.

@@ -92,14 +92,15 @@ CauHeader makeImaCauHeader(const AdpcmPlan& plan) {
 }
 
 Status writeImaAdpcmData(InFile& wav, const AdpcmPlan& plan, AtomicOutFile& out,
-                         const ProgressFn& progress) {
+                         ImaStreamOptions encode) {
     if (Status s = wav.seek(plan.dataOffset); !s.ok()) return s;
     const size_t frameBytes = plan.channels * plan.bitsPerSample / 8;
     std::vector<uint8_t> raw(kImaGameSamplesPerBlock * frameBytes);
     std::vector<int16_t> samples(kImaGameSamplesPerBlock * plan.channels);
-    std::vector<uint8_t> block(plan.blockAlign);
-    ImaEncoder encoder(plan.channels);
-    size_t blocksDone = 0;
+    encode.blocks = plan.blocks;
+    ImaStreamEncoder encoder(
+        plan.channels, [&out](const uint8_t* block, size_t size) { return out.write(block, size); },
+        std::move(encode));
     for (uint32_t done = 0; done < plan.frames;) {
         const size_t frames = std::min<uint32_t>(plan.frames - done, kImaGameSamplesPerBlock);
         if (Status s = wav.readExact(raw.data(), frames * frameBytes); !s.ok()) return s;
@@ -107,12 +108,10 @@ Status writeImaAdpcmData(InFile& wav, const AdpcmPlan& plan, AtomicOutFile& out,
             samples[i] = plan.bitsPerSample == 16 ? static_cast<int16_t>(readU16le(&raw[2 * i]))
                                                   // 8-bit WAV samples are unsigned around 128.
                                                   : static_cast<int16_t>((raw[i] - 128) * 256);
-        encoder.encodeBlock(samples.data(), frames, block.data());
-        if (Status s = out.write(block.data(), block.size()); !s.ok()) return s;
+        if (Status s = encoder.push(samples.data(), frames); !s.ok()) return s;
         done += static_cast<uint32_t>(frames);
-        if (progress) progress(++blocksDone, plan.blocks);
     }
-    return Status::success();
+    return encoder.finish();
 }
 
 namespace {
@@ -183,10 +182,13 @@ AdpcmWavResult convertWavToImaWav(const std::string& wavPath, const std::string&
     layout.frames = r.plan.frames;
     layout.dataSize = r.plan.dataSize;
     const std::vector<uint8_t> header = imaWavHeader(layout);
+    ImaStreamOptions encode;
+    encode.threads = options.threads;
+    encode.progress = options.progress;
     if (r.status = out.write(header.data(), header.size()); !r.status.ok()) return r;
     if (!r.changes.empty()) {
-        if (r.status = writeReadyData(wav, ready, out, r.clipped); !r.status.ok()) return r;
-    } else if (r.status = writeImaAdpcmData(wav, r.plan, out, options.progress); !r.status.ok()) {
+        if (r.status = writeReadyData(wav, ready, out, r.clipped, encode); !r.status.ok()) return r;
+    } else if (r.status = writeImaAdpcmData(wav, r.plan, out, encode); !r.status.ok()) {
         return r;
     }
     r.status = out.commit();

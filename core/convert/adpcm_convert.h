@@ -7,6 +7,7 @@
 
 #include "cau_format.h"
 #include "file_io.h"
+#include "ima_stream.h"
 #include "progress.h"
 #include "status.h"
 #include "wav_probe.h"
@@ -38,9 +39,10 @@ AdpcmPlan planAdpcm(const WavProbe& probe);
 CauHeader makeImaCauHeader(const AdpcmPlan& plan);
 
 // Reads the PCM data of `wav` (any position) and appends plan.dataSize bytes
-// of blocks to `out`, one block at a time, telling `progress` the blocks done.
+// of blocks to `out`, encoded on encode.threads processors and told to
+// encode.progress as they are written (encode.blocks is the plan's).
 Status writeImaAdpcmData(InFile& wav, const AdpcmPlan& plan, AtomicOutFile& out,
-                         const ProgressFn& progress = {});
+                         ImaStreamOptions encode = {});
 
 struct AdpcmWavResult {
     Status status;
@@ -61,6 +63,8 @@ struct ImaWavOptions {
     bool mono = false;
     // Called with blocks done and blocks in all while encoding.
     ProgressFn progress{};
+    // Processors to encode on; 0 takes all of them.
+    unsigned threads = 0;
 };
 
 // Writes `outPath` as an IMA ADPCM WAV (format, fact and data chunks) from the

@@ -169,11 +169,13 @@ ConvertResult convertWavToCau(const std::string& wavPath, const std::string& cau
     CauHeaderBytes head = encodeCauHeader(header);
     if (r.status = cau.write(head.data(), head.size()); !r.status.ok()) return r;
     if (r.status = cau.write(captionBlock.data(), captionBlock.size()); !r.status.ok()) return r;
+    ImaStreamOptions jobs;
+    jobs.threads = options.encodeThreads;
+    jobs.progress = options.encodeProgress;
     if (!asIs) {
-        if (r.status = writeReadyData(wav, ready, cau, r.clipped); !r.status.ok()) return r;
+        if (r.status = writeReadyData(wav, ready, cau, r.clipped, jobs); !r.status.ok()) return r;
     } else if (encode) {
-        if (r.status = writeImaAdpcmData(wav, adpcm, cau, options.encodeProgress); !r.status.ok())
-            return r;
+        if (r.status = writeImaAdpcmData(wav, adpcm, cau, jobs); !r.status.ok()) return r;
     } else {
         std::vector<uint8_t> buffer;
         if (r.status = copyBytes(wav, cau, r.probe.dataSize, buffer); !r.status.ok()) return r;

@@ -60,6 +60,8 @@ struct ConvertOptions {
     // Called with blocks done and blocks in all while encoding, since a long
     // sound takes seconds.
     ProgressFn encodeProgress{};
+    // Processors to encode IMA ADPCM on; 0 takes all of them.
+    unsigned encodeThreads = 0;
 };
 
 struct CaptionTiming {

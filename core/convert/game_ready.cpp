@@ -213,7 +213,8 @@ CauHeader readyCauHeader(const ReadyPlan& plan) {
     return h;
 }
 
-Status writeReadyData(InFile& in, const ReadyPlan& plan, AtomicOutFile& out, uint64_t& clipped) {
+Status writeReadyData(InFile& in, const ReadyPlan& plan, AtomicOutFile& out, uint64_t& clipped,
+                      ImaStreamOptions encode) {
     const unsigned inCh = plan.in.channels, outCh = plan.outChannels;
     WavSampleReader reader(plan.in);
     std::vector<float> samples(kChunkFrames * inCh), mixed(kChunkFrames * outCh);
@@ -223,13 +224,14 @@ Status writeReadyData(InFile& in, const ReadyPlan& plan, AtomicOutFile& out, uin
 
     // IMA ADPCM output goes out in whole blocks of the game's size.
     std::vector<int16_t> pending;
-    std::vector<uint8_t> block;
     size_t pendingFrames = 0;
-    std::unique_ptr<ImaEncoder> encoder;
+    std::unique_ptr<ImaStreamEncoder> encoder;
     if (plan.options.adpcm) {
         pending.resize(size_t{kImaGameSamplesPerBlock} * outCh);
-        block.resize(plan.blockAlign);
-        encoder = std::make_unique<ImaEncoder>(outCh);
+        encode.blocks = plan.blocks;
+        encoder = std::make_unique<ImaStreamEncoder>(
+            outCh, [&out](const uint8_t* block, size_t size) { return out.write(block, size); },
+            std::move(encode));
     }
 
     for (;;) {
@@ -264,17 +266,15 @@ Status writeReadyData(InFile& in, const ReadyPlan& plan, AtomicOutFile& out, uin
             pendingFrames += n;
             f += n;
             if (pendingFrames == kImaGameSamplesPerBlock) {
-                encoder->encodeBlock(pending.data(), pendingFrames, block.data());
-                if (Status s = out.write(block.data(), block.size()); !s.ok()) return s;
+                if (Status s = encoder->push(pending.data(), pendingFrames); !s.ok()) return s;
                 pendingFrames = 0;
             }
         }
     }
-    if (pendingFrames > 0) {
-        encoder->encodeBlock(pending.data(), pendingFrames, block.data());
-        if (Status s = out.write(block.data(), block.size()); !s.ok()) return s;
-    }
-    return Status::success();
+    if (!encoder) return Status::success();
+    if (pendingFrames > 0)
+        if (Status s = encoder->push(pending.data(), pendingFrames); !s.ok()) return s;
+    return encoder->finish();
 }
 
 }  // namespace pw

@@ -11,6 +11,7 @@
 
 #include "cau_format.h"
 #include "file_io.h"
+#include "ima_stream.h"
 #include "status.h"
 #include "wav_decode.h"
 #include "wav_probe.h"
@@ -57,7 +58,10 @@ ReadyPlan planReady(const WavFormat& format, const ReadyOptions& options);
 CauHeader readyCauHeader(const ReadyPlan& plan);
 
 // Decodes the data of `in` and appends plan.dataSize bytes to `out`.
-// `clipped` counts the samples that lay beyond full scale.
-Status writeReadyData(InFile& in, const ReadyPlan& plan, AtomicOutFile& out, uint64_t& clipped);
+// `clipped` counts the samples that lay beyond full scale. IMA ADPCM output is
+// encoded on encode.threads processors, told to encode.progress (encode.blocks
+// is the plan's).
+Status writeReadyData(InFile& in, const ReadyPlan& plan, AtomicOutFile& out, uint64_t& clipped,
+                      ImaStreamOptions encode = {});
 
 }  // namespace pw

@@ -83,5 +83,13 @@ mkdir -p sep && printf 'RIFF\x04\x00\x00\x00WAVE' >sep/odd.wav
 pw dir2caus sep >/dev/null
 check "messages join folder and name with a backslash" grep -q 'sep\\odd.wav' err.txt
 
+# IMA ADPCM on several threads writes what one does: std::thread on the
+# posix thread model, linked in statically.
+sox -R -n -r 22050 -c 2 -b 16 noise.wav synth 2 pinknoise pinknoise vol 0.5
+pw adpcm noise.wav -o one.wav -j 1 >/dev/null
+pw adpcm noise.wav -o four.wav -j 4 >/dev/null
+check "adpcm -j 4 writes 22 blocks" test "$(stat -c %s four.wav 2>/dev/null)" = $((60 + 22 * 2056))
+check "the bytes of -j 1" cmp -s one.wav four.wav
+
 wine_wait
 [ "$failures" -eq 0 ]
