@@ -8,6 +8,7 @@
 #include "archive_edit.h"
 #include "cmd_wav2cau.h"
 #include "console.h"
+#include "option_groups.h"
 
 namespace CLI {
 class App;
@@ -26,6 +27,7 @@ struct AddOptions {
     bool adpcm = false;
     bool exact = false;
     bool mono = false;
+    ShapeOptions shape;
 };
 void setupAdd(CLI::App& cmd, AddOptions& opt);
 int runAdd(const AddOptions& opt, const Console& console);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console.h"
+#include "option_groups.h"
 
 namespace CLI {
 class App;
@@ -17,6 +18,7 @@ struct AdpcmOptions {
     std::string out;
     bool exact = false;
     bool mono = false;
+    ShapeOptions shape;
 };
 void setupAdpcm(CLI::App& cmd, AdpcmOptions& opt);
 int runAdpcm(const AdpcmOptions& opt, const Console& console);

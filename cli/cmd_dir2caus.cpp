@@ -19,12 +19,15 @@ void setupDir2Caus(CLI::App& cmd, Dir2CausOptions& opt) {
                     "caption. Files the game cannot use are named with the reason; a summary line\n"
                     "ends the run.\n") +
         kGameReadyHelp +
-        "With --adpcm every sound is stored as IMA ADPCM, a quarter of the size.\n\n"
+        "With --adpcm every sound is stored as IMA ADPCM, a quarter of the size.\n" + kShapeHelp +
+        "\n"
         "  packwright dir2caus sounds/\n"
-        "  packwright dir2caus --adpcm sounds/");
+        "  packwright dir2caus --adpcm sounds/\n"
+        "  packwright dir2caus --rate 22050 --peak -1 sounds/");
     cmd.add_option("DIR", opt.dir, "Folder of WAV files")->required();
     cmd.add_flag("--adpcm", opt.adpcm, "Store every sound as IMA ADPCM");
     addReadyFlags(cmd, opt.exact, opt.mono);
+    addShapeOptions(cmd, opt.shape);
 }
 
 int runDir2Caus(const Dir2CausOptions& opt, const Console& console) {
@@ -37,8 +40,8 @@ int runDir2Caus(const Dir2CausOptions& opt, const Console& console) {
     pw::DirConversionSummary summary;
     {
         Progress progress(console, "converting");
-        summary = pw::convertWavDirectory(dir, std::ref(progress),
-                                          convertOptions(opt.adpcm, opt.exact, opt.mono));
+        summary = pw::convertWavDirectory(
+            dir, std::ref(progress), convertOptions(opt.adpcm, opt.exact, opt.mono, opt.shape));
     }
     if (!summary.listing.ok()) {
         console.error(summary.listing.why);
