@@ -83,5 +83,16 @@ mkdir -p sep && printf 'RIFF\x04\x00\x00\x00WAVE' >sep/odd.wav
 pw dir2caus sep >/dev/null
 check "messages join folder and name with a backslash" grep -q 'sep\\odd.wav' err.txt
 
+# Resampling (libsoxr) and loudness (libebur128), linked into the exe.
+sox -D -n -r 44100 -b 16 -c 2 tone.wav synth 2 sine 1000 vol 0.5
+pw wav2cau --mono --adpcm --rate 22050 --loudness -23 tone.wav -o tone.cau >/dev/null
+check "--rate writes 22050 Hz mono IMA ADPCM" \
+  test "$(od -An -j24 -N8 -tu1 tone.cau | tr -s ' ')" = " 34 86 0 0 16 1 1 0"
+check "--rate says the new rate" grep -q 'IMA ADPCM mono 22050 Hz' err.txt
+check "--loudness says the gain" grep -q 'loudness -9.0 LUFS, peak -6.0 dBFS; gain -14.0 dB' err.txt
+check "loudness measures it at -23 LUFS" grep -q '^ *-23.0 .* 22050   1     2.000  tone.cau$' <(pw loudness tone.cau)
+pw wav2cau --exact --rate 22050 tone.wav -o exact.cau >/dev/null
+check "--exact refuses another rate" grep -q '44100 Hz, not the 22050 Hz asked' err.txt
+
 wine_wait
 [ "$failures" -eq 0 ]
