@@ -1,6 +1,8 @@
 #include "option_groups.h"
 
 #include <CLI/CLI.hpp>
+#include <cmath>
+#include <cstdlib>
 
 #include "archive_edit.h"
 #include "cmd_wav2cau.h"
@@ -71,9 +73,15 @@ void addReadyFlags(CLI::App& cmd, bool& exact, bool& mono) {
     cmd.add_flag("--mono", mono, "Mix the sound down to one channel")->excludes(exactFlag);
 }
 
-}  // namespace pwcli
-
-namespace pwcli {
+namespace {
+// A range check alone lets "nan" through, since it compares false both ways.
+const CLI::Validator kFinite(
+    [](std::string& text) {
+        const double v = std::strtod(text.c_str(), nullptr);
+        return std::isfinite(v) ? std::string() : "a number is needed, not " + text;
+    },
+    "");
+}  // namespace
 
 void addShapeOptions(CLI::App& cmd, ShapeOptions& opt) {
     CLI::Option* exact = cmd.get_option("--exact");
@@ -84,16 +92,16 @@ void addShapeOptions(CLI::App& cmd, ShapeOptions& opt) {
                         "--peak", [&opt](double v) { opt.peak = v; },
                         "Scale so that the highest sample is at DB dBFS (0 or less)")
                      ->type_name("DB")
-                     ->check(CLI::Range(-100.0, 0.0));
+                     ->check(kFinite & CLI::Range(-100.0, 0.0));
     auto* loudness = cmd.add_option_function<double>(
                             "--loudness", [&opt](double v) { opt.loudness = v; },
                             "Scale to an integrated loudness of LUFS, peaks limited")
                          ->type_name("LUFS")
-                         ->check(CLI::Range(-70.0, 0.0));
+                         ->check(kFinite & CLI::Range(-70.0, 0.0));
     auto* gain = cmd.add_option_function<double>(
                         "--gain", [&opt](double v) { opt.gain = v; }, "Scale by DB decibels")
                      ->type_name("DB")
-                     ->check(CLI::Range(-100.0, 100.0));
+                     ->check(kFinite & CLI::Range(-100.0, 100.0));
     peak->excludes(loudness)->excludes(gain)->excludes(exact);
     loudness->excludes(gain)->excludes(exact);
     gain->excludes(exact);

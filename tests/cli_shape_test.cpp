@@ -307,8 +307,9 @@ TEST(Loudness, LevelOptionsReachTheirTarget) {
 TEST(Loudness, LevelOptionsAreCheckedBeforeAnyWork) {
     fx::TempDir tmp;
     fx::writeFile(tmp / "in.wav", fx::pcmWav(fx::pattern(400), 1, 22050, 16));
-    for (const std::string args : {"--peak 1", "--loudness 3", "--peak -1 --gain 2",
-                                   "--loudness -20 --peak -1", "--rate 99", "--rate 100001"}) {
+    for (const std::string args :
+         {"--peak 1", "--loudness 3", "--peak -1 --gain 2", "--loudness -20 --peak -1", "--rate 99",
+          "--rate 100001", "--gain nan", "--peak nan"}) {
         SCOPED_TRACE(args);
         EXPECT_EQ(packwright(tmp, "wav2cau " + args + " in.wav").code, 2);
         EXPECT_FALSE(std::filesystem::exists(tmp / "in.cau"));
