@@ -54,7 +54,7 @@ std::vector<float> limiterGains(const std::vector<float>& s, unsigned channels, 
     std::vector<float> gains(frames);
     for (size_t f = 0; f < frames; ++f) {
         const size_t a = f >= h ? f - h : 0, b = std::min(frames, f + h + 1);
-        gains[f] = std::min(low[f], static_cast<float>((sum[b] - sum[a]) / double(b - a)));
+        gains[f] = static_cast<float>((sum[b] - sum[a]) / static_cast<double>(b - a));
     }
     return gains;
 }
