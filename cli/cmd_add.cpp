@@ -11,6 +11,7 @@
 #include "paths.h"
 #include "platform.h"
 #include "sample_names.h"
+#include "tpa_verify.h"
 
 namespace pwcli {
 
@@ -22,6 +23,19 @@ struct Scratch {
         for (const std::string& p : paths) pw::removeFile(p);
     }
 };
+// The game pitches an impact of Effects.tpa up to 4 times; DirectSound plays
+// nothing past 100000 Hz.
+constexpr uint32_t kImpactRateLimit = 25000;
+
+void noteFastForImpacts(const std::string& cau, const std::string& file, const Console& console) {
+    const pw::Result<pw::CauFileHead> head = pw::checkCauFile(cau);
+    if (!head.ok()) return;
+    const uint32_t rate = pw::decodeCauHeader(head.value.header.data()).sampleRate;
+    if (rate <= kImpactRateLimit) return;
+    console.note(file + ": " + std::to_string(rate) +
+                 " Hz; as an impact the game may pitch it up 4 times, past the 100000 Hz it "
+                 "plays, and it stays silent; --rate 22050 keeps it playing");
+}
 }  // namespace
 
 void setupAdd(CLI::App& cmd, AddOptions& opt) {
@@ -34,7 +48,9 @@ void setupAdd(CLI::App& cmd, AddOptions& opt) {
             "its floats unless new ones are given. A new id gets --attenuation and --volume,\n"
             "or 1.0 and 0. The placeholder (\"missing\") is never replaced. The listing\n"
             "beside the archive is updated too.\n") +
-        kVocalHelp +
+        kVocalHelp + kShapeHelp +
+        "Into Effects.tpa, a sound above 25000 Hz is noted: the game pitches impacts\n"
+        "up to 4 times, past the 100000 Hz it plays.\n"
         "\n"
         "  packwright add sounds.tpa door.cau wind.wav\n"
         "  packwright add sounds.tpa --replace 0x43B9FE3C.cau\n"
@@ -47,6 +63,7 @@ void setupAdd(CLI::App& cmd, AddOptions& opt) {
     cmd.add_flag("--adpcm", opt.adpcm, "Store WAV sounds as IMA ADPCM, a quarter of the size");
     addReadyFlags(cmd, opt.exact, opt.mono);
     addJobsOption(cmd, opt.jobs);
+    addShapeOptions(cmd, opt.shape);
 }
 
 int runAdd(const AddOptions& opt, const Console& console) {
@@ -60,6 +77,7 @@ int runAdd(const AddOptions& opt, const Console& console) {
     ArchiveEdit e;
     if (!openArchiveForEdit(opt.archive, console, e)) return kExitFailed;
 
+    const bool effects = pw::isEffectsArchive(opt.archive);
     Scratch scratch;
     pw::EditNotes notes;
     std::string done;
@@ -78,9 +96,10 @@ int runAdd(const AddOptions& opt, const Console& console) {
         if (wav) {
             cau = pw::temporaryPathBeside(opt.archive);
             scratch.paths.push_back(cau);
-            pw::ConvertResult r = convertWav(
-                file, cau, caption, convertOptions(opt.adpcm, opt.exact, opt.mono, opt.jobs),
-                timing, console);
+            pw::ConvertResult r =
+                convertWav(file, cau, caption,
+                           convertOptions(opt.adpcm, opt.exact, opt.mono, opt.jobs, opt.shape),
+                           timing, console);
             if (!r.written()) {
                 reportNotConverted(console, file, r);
                 console.error("add: " + opt.archive + " is unchanged");
@@ -88,6 +107,7 @@ int runAdd(const AddOptions& opt, const Console& console) {
             }
             reportConverted(console, file, r);
         }
+        if (effects) noteFastForImpacts(cau, file, console);
         const bool existed = e.archive.find(pw::sampleIdOfName(name)) != pw::Archive::npos;
         // A converted file is named by its WAV.
         pw::AddRequest req;

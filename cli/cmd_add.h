@@ -8,6 +8,7 @@
 #include "archive_edit.h"
 #include "cmd_wav2cau.h"
 #include "console.h"
+#include "option_groups.h"
 
 namespace CLI {
 class App;
@@ -27,6 +28,7 @@ struct AddOptions {
     bool exact = false;
     bool mono = false;
     unsigned jobs = 0;  // processors for IMA ADPCM; 0 takes all
+    ShapeOptions shape;
 };
 void setupAdd(CLI::App& cmd, AddOptions& opt);
 int runAdd(const AddOptions& opt, const Console& console);

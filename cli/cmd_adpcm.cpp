@@ -15,10 +15,14 @@ void setupAdpcm(CLI::App& cmd, AdpcmOptions& opt) {
         "bytes mono or 2056 stereo, which common encoders do not write: a quarter of the\n"
         "PCM size, in a WAV file that wav2cau and any WAV reader take as it is. The\n"
         "input is made game-ready first as wav2cau does (--exact: 8- or 16-bit PCM\n"
-        "only). OUT may be the input itself.\n\n"
-        "  packwright adpcm door.wav -o door-ima.wav && packwright wav2cau door-ima.wav");
+        "only). OUT may be the input itself.\n" +
+        std::string(kShapeHelp) +
+        "\n"
+        "  packwright adpcm door.wav -o door-ima.wav && packwright wav2cau door-ima.wav\n"
+        "  packwright adpcm roar96k.wav --mono --rate 22050 --loudness -20 -o roar.wav");
     cmd.add_option("WAV", opt.wav, "WAV file to encode")->required();
     addReadyFlags(cmd, opt.exact, opt.mono);
+    addShapeOptions(cmd, opt.shape);
     cmd.add_option("-o,--output", opt.out, "Write the IMA ADPCM WAV file here (- writes stdout)")
         ->type_name("OUT")
         ->required();
@@ -29,7 +33,11 @@ int runAdpcm(const AdpcmOptions& opt, const Console& console) {
     pw::AdpcmWavResult r;
     {
         Progress progress(console, "encoding");
-        pw::ImaWavOptions options{!opt.exact, opt.mono, {}};
+        pw::ImaWavOptions options;
+        options.makeReady = !opt.exact;
+        options.mono = opt.mono;
+        options.rate = opt.shape.rate;
+        options.level = opt.shape.level();
         options.progress = std::ref(progress);
         options.threads = opt.jobs;
         if (isStdName(opt.out)) {
@@ -50,6 +58,7 @@ int runAdpcm(const AdpcmOptions& opt, const Console& console) {
     if (!r.changes.empty())
         console.note(opt.wav + ": " + r.changes +
                      (r.clipped ? ", " + std::to_string(r.clipped) + " samples clipped" : ""));
+    if (r.levelled) console.note(opt.wav + ": " + r.level.describe());
     // With -o - the result line would mix into the sound's bytes.
     if (!isStdName(opt.out))
         console.result(opt.wav + " -> " + opt.out + " (" + std::to_string(r.plan.frames) +

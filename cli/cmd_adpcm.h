@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console.h"
+#include "option_groups.h"
 
 namespace CLI {
 class App;
@@ -18,6 +19,7 @@ struct AdpcmOptions {
     bool exact = false;
     bool mono = false;
     unsigned jobs = 0;  // processors for IMA ADPCM; 0 takes all
+    ShapeOptions shape;
 };
 void setupAdpcm(CLI::App& cmd, AdpcmOptions& opt);
 int runAdpcm(const AdpcmOptions& opt, const Console& console);

@@ -19,13 +19,16 @@ void setupDir2Caus(CLI::App& cmd, Dir2CausOptions& opt) {
                     "caption. Files the game cannot use are named with the reason; a summary line\n"
                     "ends the run.\n") +
         kGameReadyHelp +
-        "With --adpcm every sound is stored as IMA ADPCM, a quarter of the size.\n\n"
+        "With --adpcm every sound is stored as IMA ADPCM, a quarter of the size.\n" + kShapeHelp +
+        "\n"
         "  packwright dir2caus sounds/\n"
-        "  packwright dir2caus --adpcm sounds/");
+        "  packwright dir2caus --adpcm sounds/\n"
+        "  packwright dir2caus --rate 22050 --peak -1 sounds/");
     cmd.add_option("DIR", opt.dir, "Folder of WAV files")->required();
     cmd.add_flag("--adpcm", opt.adpcm, "Store every sound as IMA ADPCM");
     addReadyFlags(cmd, opt.exact, opt.mono);
     addJobsOption(cmd, opt.jobs);
+    addShapeOptions(cmd, opt.shape);
 }
 
 int runDir2Caus(const Dir2CausOptions& opt, const Console& console) {
@@ -38,8 +41,9 @@ int runDir2Caus(const Dir2CausOptions& opt, const Console& console) {
     pw::DirConversionSummary summary;
     {
         Progress progress(console, "converting");
-        summary = pw::convertWavDirectory(dir, std::ref(progress),
-                                          convertOptions(opt.adpcm, opt.exact, opt.mono, opt.jobs));
+        summary = pw::convertWavDirectory(
+            dir, std::ref(progress),
+            convertOptions(opt.adpcm, opt.exact, opt.mono, opt.jobs, opt.shape));
     }
     if (!summary.listing.ok()) {
         console.error(summary.listing.why);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console.h"
+#include "option_groups.h"
 
 namespace CLI {
 class App;
@@ -18,6 +19,7 @@ struct Dir2CausOptions {
     bool exact = false;  // refuse files the game cannot play as they stand
     bool mono = false;
     unsigned jobs = 0;  // processors for IMA ADPCM; 0 takes all
+    ShapeOptions shape;
 };
 void setupDir2Caus(CLI::App& cmd, Dir2CausOptions& opt);
 int runDir2Caus(const Dir2CausOptions& opt, const Console& console);

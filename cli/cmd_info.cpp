@@ -146,6 +146,13 @@ int showCau(const std::string& path, pw::FileSource& src, bool json, const Conso
     return kExitOk;
 }
 
+// Frames of the sound: counted for IMA ADPCM, from the data size for PCM.
+uint32_t wavFrames(const pw::WavProbe& p) {
+    if (p.kind == pw::WavKind::ImaAdpcm) return p.sampleCount;
+    const uint32_t frameBytes = p.blockAlign != 0 ? p.blockAlign : 1;
+    return p.dataSize / frameBytes;
+}
+
 int showWav(const std::string& path, bool json, const Console& console) {
     const pw::WavProbe p = pw::probeWav(path);
     if (!p.read.ok()) {
@@ -188,6 +195,7 @@ int showWav(const std::string& path, bool json, const Console& console) {
                     {"declaredDataSize", p.declaredDataSize},
                     {"hasFact", p.hasFact},
                     {"frames", p.sampleCount},
+                    {"resampling", validUtf8(pw::rateAdvice(p.sampleRate, wavFrames(p)))},
                     {"conversion", converts ? Json(validUtf8(action)) : Json()},
                     {"refusal", converts ? Json() : Json(validUtf8(refusal))}};
         Json list = Json::array();
@@ -217,6 +225,8 @@ int showWav(const std::string& path, bool json, const Console& console) {
             data += " (the chunk claims " + num(p.declaredDataSize) + ")";
         console.result(field("data", data));
     }
+    if (p.sampleRate != 0 || p.fmtChunkSize != 0)
+        console.result(field("resampling", pw::rateAdvice(p.sampleRate, wavFrames(p))));
     if (p.kind == pw::WavKind::ImaAdpcm)
         console.result(
             field("frames",

@@ -102,11 +102,13 @@ void setupWav2Cau(CLI::App& cmd, Wav2CauOptions& opt) {
     cmd.footer(
         std::string("door.wav becomes door.cau beside it, replacing a CAU file of that name.\n") +
         kCaptionHelp + kGameReadyHelp +
-        "With --adpcm the sound is stored as IMA ADPCM, a quarter of the size.\n\n"
+        "With --adpcm the sound is stored as IMA ADPCM, a quarter of the size.\n" + kShapeHelp +
+        "\n"
         "  packwright wav2cau door.wav\n"
         "  packwright wav2cau door.wav --caption-file door.txt -o mod/door1.cau\n"
         "  packwright wav2cau door.wav --caption $'Who?\\nMe.' --caption-times 1.5,3\n"
-        "  packwright wav2cau --mono --adpcm *.wav");
+        "  packwright wav2cau --mono --adpcm *.wav\n"
+        "  packwright wav2cau --rate 22050 --loudness -23 roar.wav");
     cmd.add_option("WAV", opt.wavs, "WAV files to convert")->required();
     addCaptionOptions(cmd, opt.captions);
     cmd.add_option("-o,--output", opt.out,
@@ -115,6 +117,7 @@ void setupWav2Cau(CLI::App& cmd, Wav2CauOptions& opt) {
     cmd.add_flag("--adpcm", opt.adpcm, "Store the sound as IMA ADPCM, a quarter of the size");
     addReadyFlags(cmd, opt.exact, opt.mono);
     addJobsOption(cmd, opt.jobs);
+    addShapeOptions(cmd, opt.shape);
 }
 
 int runWav2Cau(const Wav2CauOptions& opt, const Console& console) {
@@ -140,7 +143,8 @@ int runWav2Cau(const Wav2CauOptions& opt, const Console& console) {
             exitCode = kExitFailed;
             continue;
         }
-        const pw::ConvertOptions options = convertOptions(opt.adpcm, opt.exact, opt.mono, opt.jobs);
+        const pw::ConvertOptions options =
+            convertOptions(opt.adpcm, opt.exact, opt.mono, opt.jobs, opt.shape);
         pw::ConvertResult r;
         if (isStdName(target)) {
             pw::Status sent = writeThroughStdout([&](const std::string& temp) {

@@ -7,6 +7,7 @@
 
 #include "console.h"
 #include "convert.h"
+#include "option_groups.h"
 
 namespace CLI {
 class App;
@@ -39,6 +40,7 @@ struct Wav2CauOptions {
     bool exact = false;  // refuse files the game cannot play as they stand
     bool mono = false;
     unsigned jobs = 0;  // processors for IMA ADPCM; 0 takes all
+    ShapeOptions shape;
 };
 void setupWav2Cau(CLI::App& cmd, Wav2CauOptions& opt);
 int runWav2Cau(const Wav2CauOptions& opt, const Console& console);

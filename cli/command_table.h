@@ -15,6 +15,7 @@
 #include "cmd_hash.h"
 #include "cmd_info.h"
 #include "cmd_list.h"
+#include "cmd_loudness.h"
 #include "cmd_names.h"
 #include "cmd_pack.h"
 #include "cmd_remove.h"
@@ -78,6 +79,8 @@ inline constexpr Command kCommands[] = {
     command<setupExtract, runExtract>("extract",
                                       "Write entries of a TPA archive as CAU (or WAV) files"),
     command<setupInfo, runInfo>("info", "Describe a CAU sound or a WAV file"),
+    command<setupLoudness, runLoudness>(
+        "loudness", "Measure the loudness and peak of sounds, to match a replacement"),
     command<setupCau2Wav, runCau2Wav>("cau2wav", "Turn a CAU sound back into a WAV file"),
     command<setupHash, runHash>("hash", "Print the sample id of each name"),
     command<setupNames, runNames>(

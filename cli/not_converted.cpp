@@ -27,11 +27,15 @@ void reportChanges(const Console& console, const std::string& name, const pw::Co
     std::string line = name + ": " + r.changes;
     if (r.clipped > 0) line += ", " + std::to_string(r.clipped) + " samples clipped";
     console.note(line);
+    if (r.levelled) console.note(name + ": " + r.level.describe());
 }
 
-pw::ConvertOptions convertOptions(bool adpcm, bool exact, bool mono, unsigned jobs) {
+pw::ConvertOptions convertOptions(bool adpcm, bool exact, bool mono, unsigned jobs,
+                                  const ShapeOptions& shape) {
     pw::ConvertOptions o;
     o.encodeThreads = jobs;
+    o.rate = shape.rate;
+    o.level = shape.level();
     o.adpcm = adpcm;
     o.unplayable = exact ? pw::Unplayable::Refuse : pw::Unplayable::MakeReady;
     o.mono = mono;

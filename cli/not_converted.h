@@ -6,19 +6,21 @@
 
 #include "console.h"
 #include "convert.h"
+#include "option_groups.h"
 
 namespace pwcli {
 
 void reportNotConverted(const Console& console, const std::string& name,
                         const pw::ConvertResult& r);
 
-// One line on stderr for a file made game-ready, saying what changed; none
-// for a file copied as it is.
+// One line on stderr for a file made game-ready, saying what changed, and one
+// for its level when one was asked; none for a file copied as it is.
 void reportChanges(const Console& console, const std::string& name, const pw::ConvertResult& r);
 
 // The conversion options of wav2cau, dir2caus and add; `jobs` processors
 // encode IMA ADPCM (0: all).
-pw::ConvertOptions convertOptions(bool adpcm, bool exact, bool mono, unsigned jobs);
+pw::ConvertOptions convertOptions(bool adpcm, bool exact, bool mono, unsigned jobs,
+                                  const ShapeOptions& shape);
 
 // One WAV file converted as wav2cau converts it, with the progress line
 // while it encodes IMA ADPCM. Reports nothing else.

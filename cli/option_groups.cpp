@@ -1,6 +1,8 @@
 #include "option_groups.h"
 
 #include <CLI/CLI.hpp>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "archive_edit.h"
@@ -20,6 +22,22 @@ const char* const kVocalHelp =
     "The game reads these two only from Effects.tpa, for dinosaur vocals: the volume\n"
     "is the vocal's level, the attenuation how fast it falls off: full level within\n"
     "3.0103 / attenuation metres. Attenuation below 0 or volume above 0 is refused.\n";
+
+const char* const kShapeHelp =
+    "--rate HZ resamples (libsoxr, very high quality): 22050 keeps an impact playable\n"
+    "when the game pitches it up 4 times, and halves a 44100 Hz file. --exact\n"
+    "refuses a file of another rate instead. --peak DB brings the highest sample to\n"
+    "DB dBFS, --loudness LUFS the integrated loudness (EBU R128) to LUFS with peaks\n"
+    "limited to -1 dBFS, --gain DB scales by DB; one line on stderr tells the level\n"
+    "measured and the gain. `packwright loudness` measures sounds to match.\n";
+
+pw::LevelTarget ShapeOptions::level() const {
+    using Kind = pw::LevelTarget::Kind;
+    if (peak) return {Kind::Peak, *peak};
+    if (loudness) return {Kind::Loudness, *loudness};
+    if (gain) return {Kind::Gain, *gain};
+    return {};
+}
 
 void addCaptionOptions(CLI::App& cmd, CaptionOptions& opt) {
     auto* caption = cmd.add_option("--caption", opt.caption,
@@ -65,6 +83,40 @@ void addJobsOption(CLI::App& cmd, unsigned& jobs) {
                        std::to_string(pw::imaEncodeThreads(0)) + " here)")
         ->type_name("N")
         ->check(CLI::Range(1u, 256u));
+}
+
+namespace {
+// A range check alone lets "nan" through, since it compares false both ways.
+const CLI::Validator kFinite(
+    [](std::string& text) {
+        const double v = std::strtod(text.c_str(), nullptr);
+        return std::isfinite(v) ? std::string() : "a number is needed, not " + text;
+    },
+    "");
+}  // namespace
+
+void addShapeOptions(CLI::App& cmd, ShapeOptions& opt) {
+    CLI::Option* exact = cmd.get_option("--exact");
+    cmd.add_option("--rate", opt.rate, "Resample to HZ (100 to 100000; 22050 suits the game)")
+        ->type_name("HZ")
+        ->check(CLI::Range(100, 100000));
+    auto* peak = cmd.add_option_function<double>(
+                        "--peak", [&opt](double v) { opt.peak = v; },
+                        "Scale so that the highest sample is at DB dBFS (0 or less)")
+                     ->type_name("DB")
+                     ->check(kFinite & CLI::Range(-100.0, 0.0));
+    auto* loudness = cmd.add_option_function<double>(
+                            "--loudness", [&opt](double v) { opt.loudness = v; },
+                            "Scale to an integrated loudness of LUFS, peaks limited")
+                         ->type_name("LUFS")
+                         ->check(kFinite & CLI::Range(-70.0, 0.0));
+    auto* gain = cmd.add_option_function<double>(
+                        "--gain", [&opt](double v) { opt.gain = v; }, "Scale by DB decibels")
+                     ->type_name("DB")
+                     ->check(kFinite & CLI::Range(-100.0, 100.0));
+    peak->excludes(loudness)->excludes(gain)->excludes(exact);
+    loudness->excludes(gain)->excludes(exact);
+    gain->excludes(exact);
 }
 
 }  // namespace pwcli

@@ -122,9 +122,9 @@ AdpcmPlan readyAdpcmPlan(const ReadyPlan& ready) {
     AdpcmPlan p;
     p.channels = ready.outChannels;
     p.bitsPerSample = 16;
-    p.sampleRate = ready.in.sampleRate;
+    p.sampleRate = ready.outRate;
     p.dataOffset = ready.in.dataOffset;
-    p.frames = ready.in.frames;
+    p.frames = ready.outFrames;
     p.blockAlign = ready.blockAlign;
     p.blocks = ready.blocks;
     p.dataSize = ready.dataSize;
@@ -145,20 +145,28 @@ AdpcmWavResult convertWavToImaWav(const std::string& wavPath, const std::string&
     // taken only in another block size than the game's, and re-encoded.
     ReadyPlan ready;
     WavFormat format;
-    bool remake = false;
+    bool remake = false, onlyRate = false;
     if (r.probe.read.ok()) {
         format = readWavFormat(source, r.probe);
         const bool toMono = options.mono && format.channels == 2;
-        remake = r.probe.kind == WavKind::ImaAdpcm ? !gameTakesAsIs(r.probe, format) || toMono
-                                                   : !r.plan.ok() || toMono;
+        const bool reshape =
+            format.ok() && reshapes(format, {options.mono, true, options.rate, options.level});
+        remake = r.probe.kind == WavKind::ImaAdpcm
+                     ? !gameTakesAsIs(r.probe, format) || toMono || reshape
+                     : !r.plan.ok() || toMono || reshape;
+        onlyRate =
+            reshape && !toMono &&
+            (r.probe.kind == WavKind::ImaAdpcm ? gameTakesAsIs(r.probe, format) : r.plan.ok());
     }
     if (remake && !options.makeReady && format.ok()) {
         r.refusedAsItStands = true;
-        r.status = Status::failure(whatItIs(format) + "; " + kAccepted);
+        r.status = Status::failure(onlyRate ? std::to_string(format.sampleRate) + " Hz, not the " +
+                                                  std::to_string(options.rate) + " Hz asked"
+                                            : whatItIs(format) + "; " + kAccepted);
         return r;
     }
     if (remake) {
-        ready = planReady(format, {options.mono, true});
+        ready = planReady(format, {options.mono, true, options.rate, options.level});
         if (!ready.ok()) {
             r.status = Status::failure(ready.refusal.what + "; " + whatTheGameTakes(format) + "; " +
                                        ready.refusal.remedy);
@@ -187,7 +195,11 @@ AdpcmWavResult convertWavToImaWav(const std::string& wavPath, const std::string&
     encode.progress = options.progress;
     if (r.status = out.write(header.data(), header.size()); !r.status.ok()) return r;
     if (!r.changes.empty()) {
-        if (r.status = writeReadyData(wav, ready, out, r.clipped, encode); !r.status.ok()) return r;
+        ReadyStats stats;
+        if (r.status = writeReadyData(wav, ready, out, stats, encode); !r.status.ok()) return r;
+        r.clipped = stats.clipped;
+        r.levelled = ready.options.level.any();
+        r.level = stats.level;
     } else if (r.status = writeImaAdpcmData(wav, r.plan, out, encode); !r.status.ok()) {
         return r;
     }

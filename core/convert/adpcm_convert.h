@@ -8,6 +8,7 @@
 #include "cau_format.h"
 #include "file_io.h"
 #include "ima_stream.h"
+#include "level.h"
 #include "progress.h"
 #include "status.h"
 #include "wav_probe.h"
@@ -52,6 +53,9 @@ struct AdpcmWavResult {
     // changed, and the samples clipped.
     std::string changes;
     uint64_t clipped = 0;
+    // The level measured and the gain applied, when options.level asked.
+    bool levelled = false;
+    LevelChange level;
     // Refused only because makeReady was off.
     bool refusedAsItStands = false;
 };
@@ -61,6 +65,10 @@ struct AdpcmWavResult {
 struct ImaWavOptions {
     bool makeReady = false;
     bool mono = false;
+    // Resample to this rate (0 keeps the file's) and bring the sound to this
+    // level; both need makeReady.
+    uint32_t rate = 0;
+    LevelTarget level{};
     // Called with blocks done and blocks in all while encoding.
     ProgressFn progress{};
     // Processors to encode on; 0 takes all of them.

@@ -70,13 +70,15 @@ bool planConversion(FileSource& source, const std::string& wavPath, const Conver
         }
     }
     const bool toMono = options.mono && format.channels == 2;
+    const ReadyOptions readyOptions{options.mono, options.adpcm, options.rate, options.level};
+    const bool reshape = format.ok() && reshapes(format, readyOptions);
     if (options.unplayable != Unplayable::ProbeDecides)
-        plan.asIs = gameTakesAsIs(r.probe, format) && !toMono;
+        plan.asIs = gameTakesAsIs(r.probe, format) && !toMono && !reshape;
     plan.encode = options.adpcm && r.kind != WavKind::ImaAdpcm;
     if (plan.encode) plan.adpcm = planAdpcm(r.probe);
     // The encoder takes 8- or 16-bit PCM as it stands, also behind an 18-byte
     // format chunk, so such files keep today's bytes.
-    if (plan.encode && plan.adpcm.ok() && !toMono) plan.asIs = true;
+    if (plan.encode && plan.adpcm.ok() && !toMono && !reshape) plan.asIs = true;
     if (plan.asIs) {
         if (!plan.encode) return convertible(r.kind);
         if (!plan.adpcm.ok()) {
@@ -88,7 +90,18 @@ bool planConversion(FileSource& source, const std::string& wavPath, const Conver
         return true;
     }
 
-    plan.ready = planReady(format, {options.mono, options.adpcm});
+    plan.ready = planReady(format, readyOptions);
+    if (options.unplayable == Unplayable::Refuse && plan.ready.ok() &&
+        gameTakesAsIs(r.probe, format) && !toMono) {
+        // The game takes the file; only the rate or level asked would change it.
+        if (r.kind == WavKind::Pcm || r.kind == WavKind::ImaAdpcm) r.kind = WavKind::Unsupported;
+        r.refusal.what = plan.ready.resample()
+                             ? std::to_string(format.sampleRate) + " Hz, not the " +
+                                   std::to_string(plan.ready.outRate) + " Hz asked"
+                             : "its level would change";
+        r.refusal.remedy = plan.ready.resample() ? "drop --exact to resample it" : "drop --exact";
+        return false;
+    }
     if (options.unplayable == Unplayable::Refuse || !plan.ready.ok()) {
         if (r.kind == WavKind::Pcm || r.kind == WavKind::ImaAdpcm) r.kind = WavKind::Unsupported;
         r.refusal = plan.ready.refusal;
@@ -173,7 +186,11 @@ ConvertResult convertWavToCau(const std::string& wavPath, const std::string& cau
     jobs.threads = options.encodeThreads;
     jobs.progress = options.encodeProgress;
     if (!asIs) {
-        if (r.status = writeReadyData(wav, ready, cau, r.clipped, jobs); !r.status.ok()) return r;
+        ReadyStats stats;
+        if (r.status = writeReadyData(wav, ready, cau, stats, jobs); !r.status.ok()) return r;
+        r.clipped = stats.clipped;
+        r.levelled = ready.options.level.any();
+        r.level = stats.level;
     } else if (encode) {
         if (r.status = writeImaAdpcmData(wav, adpcm, cau, jobs); !r.status.ok()) return r;
     } else {

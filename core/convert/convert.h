@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cau_format.h"
+#include "level.h"
 #include "progress.h"
 #include "status.h"
 #include "wav_probe.h"
@@ -31,6 +32,9 @@ struct ConvertResult {
     // as it is.
     std::string changes;
     uint64_t clipped = 0;  // samples beyond full scale, cut to it
+    // The level measured and the gain applied, when options.level asked.
+    bool levelled = false;
+    LevelChange level;
     // The CAU header written (or, from previewConversion, that would be).
     CauHeader header;
 
@@ -57,6 +61,10 @@ struct ConvertOptions {
     Unplayable unplayable = Unplayable::ProbeDecides;
     // Mix down to one channel; with MakeReady only.
     bool mono = false;
+    // Resample to this rate (0 keeps the file's) and bring the sound to this
+    // level; with MakeReady only. Refuse refuses a file of another rate.
+    uint32_t rate = 0;
+    LevelTarget level{};
     // Called with blocks done and blocks in all while encoding, since a long
     // sound takes seconds.
     ProgressFn encodeProgress{};

@@ -7,6 +7,7 @@
 
 #include "bytes.h"
 #include "ima_adpcm.h"
+#include "resample.h"
 
 namespace pw {
 
@@ -145,6 +146,10 @@ bool gameTakesAsIs(const WavProbe& probe, const WavFormat& f) {
     return false;
 }
 
+bool reshapes(const WavFormat& format, const ReadyOptions& options) {
+    return (options.rate != 0 && options.rate != format.sampleRate) || options.level.any();
+}
+
 ReadyPlan planReady(const WavFormat& format, const ReadyOptions& options) {
     ReadyPlan p;
     p.in = format;
@@ -154,7 +159,9 @@ ReadyPlan planReady(const WavFormat& format, const ReadyOptions& options) {
         return p;
     }
     p.outChannels = options.mono ? 1 : std::min(format.channels, 2u);
-    p.dither = format.deeperThan16();
+    p.outRate = options.rate != 0 ? options.rate : format.sampleRate;
+    // Resampled or scaled samples fall between the 16-bit steps.
+    p.dither = format.deeperThan16() || p.resample() || options.level.any();
     if (format.channels > 2) p.mix = stereoMix(format);
     if (options.mono && format.channels > 1) {
         std::vector<float> stereo = format.channels > 2 ? p.mix : std::vector<float>{1, 0, 0, 1};
@@ -163,12 +170,14 @@ ReadyPlan planReady(const WavFormat& format, const ReadyOptions& options) {
             p.mix[c] = 0.5f * (stereo[c] + stereo[format.channels + c]);
     }
 
-    const uint64_t decoded = uint64_t{format.frames} * p.outChannels * 2;
+    const uint64_t frames =
+        p.resample() ? resampledFrames(format.frames, format.sampleRate, p.outRate) : format.frames;
+    const uint64_t decoded = frames * p.outChannels * 2;
     uint64_t data = decoded;
     if (options.adpcm) {
         p.blockAlign = imaGameBlockAlign(p.outChannels);
-        p.blocks = static_cast<uint32_t>((uint64_t{format.frames} + kImaGameSamplesPerBlock - 1) /
-                                         kImaGameSamplesPerBlock);
+        p.blocks =
+            static_cast<uint32_t>((frames + kImaGameSamplesPerBlock - 1) / kImaGameSamplesPerBlock);
         data = uint64_t{p.blocks} * p.blockAlign;
     }
     // The CAU header holds both sizes in 32 bits.
@@ -177,6 +186,7 @@ ReadyPlan planReady(const WavFormat& format, const ReadyOptions& options) {
         p.refusal.remedy = "split it into shorter files";
         return p;
     }
+    p.outFrames = static_cast<uint32_t>(frames);
     p.decodedBytes = static_cast<uint32_t>(decoded);
     p.dataSize = static_cast<uint32_t>(data);
     return p;
@@ -196,6 +206,7 @@ std::string ReadyPlan::changes() const {
     }
     std::string to =
         std::string(options.adpcm ? "IMA ADPCM " : "16-bit ") + channelsName(outChannels);
+    if (resample()) to += " " + std::to_string(outRate) + " Hz";
     return from + " -> " + to + (dither ? " (dithered)" : "");
 }
 
@@ -203,7 +214,7 @@ CauHeader readyCauHeader(const ReadyPlan& plan) {
     CauHeader h;
     h.dataSize = plan.dataSize;
     h.sampleCount = plan.decodedBytes;
-    h.sampleRate = plan.in.sampleRate;
+    h.sampleRate = plan.outRate;
     h.bitsPerSample = 16;
     h.channels = static_cast<uint8_t>(plan.outChannels);
     if (plan.options.adpcm) {
@@ -213,26 +224,108 @@ CauHeader readyCauHeader(const ReadyPlan& plan) {
     return h;
 }
 
-Status writeReadyData(InFile& in, const ReadyPlan& plan, AtomicOutFile& out, uint64_t& clipped,
+namespace {
+
+// Takes the sound as floats, in pieces, and writes it as the plan's 16-bit
+// PCM or IMA ADPCM: cut or padded with silence to plan.outFrames, since the
+// header already gave that length.
+class ReadySink {
+public:
+    ReadySink(const ReadyPlan& plan, AtomicOutFile& out, uint64_t& clipped, ImaStreamOptions encode)
+        : plan_(plan), out_(out), clipped_(clipped), ch_(plan.outChannels) {
+        if (plan.options.adpcm) {
+            pending_.resize(size_t{kImaGameSamplesPerBlock} * ch_);
+            encode.blocks = plan.blocks;
+            encoder_ = std::make_unique<ImaStreamEncoder>(
+                ch_, [&out](const uint8_t* block, size_t size) { return out.write(block, size); },
+                std::move(encode));
+        }
+    }
+
+    Status put(const float* samples, size_t frames) {
+        frames = std::min<size_t>(frames, plan_.outFrames - written_);
+        for (size_t done = 0; done < frames;) {
+            const size_t n = std::min(frames - done, kChunkFrames);
+            if (Status s = putChunk(samples + done * ch_, n); !s.ok()) return s;
+            done += n;
+        }
+        return Status::success();
+    }
+
+    Status finish() {
+        const std::vector<float> silence(kChunkFrames * ch_, 0.0f);
+        while (written_ < plan_.outFrames)
+            if (Status s = put(silence.data(), kChunkFrames); !s.ok()) return s;
+        if (!encoder_) return Status::success();
+        if (pendingFrames_ > 0) {
+            if (Status s = encoder_->push(pending_.data(), pendingFrames_); !s.ok()) return s;
+            pendingFrames_ = 0;
+        }
+        return encoder_->finish();
+    }
+
+private:
+    Status putChunk(const float* samples, size_t got) {
+        pcm_.resize(got * ch_);
+        if (plan_.dither)
+            quantize<true>(samples, got * ch_, pcm_.data(), tpdf_, clipped_);
+        else
+            quantize<false>(samples, got * ch_, pcm_.data(), tpdf_, clipped_);
+        written_ += got;
+        if (!plan_.options.adpcm) {
+            bytes_.resize(got * ch_ * 2);
+            for (size_t i = 0; i < got * ch_; ++i)
+                writeU16le(&bytes_[2 * i], static_cast<uint16_t>(pcm_[i]));
+            return out_.write(bytes_.data(), bytes_.size());
+        }
+        // IMA ADPCM output goes out in whole blocks of the game's size.
+        for (size_t f = 0; f < got;) {
+            const size_t n = std::min(got - f, kImaGameSamplesPerBlock - pendingFrames_);
+            std::copy_n(&pcm_[f * ch_], n * ch_, &pending_[pendingFrames_ * ch_]);
+            pendingFrames_ += n;
+            f += n;
+            if (pendingFrames_ == kImaGameSamplesPerBlock) {
+                if (Status s = encoder_->push(pending_.data(), pendingFrames_); !s.ok()) return s;
+                pendingFrames_ = 0;
+            }
+        }
+        return Status::success();
+    }
+
+    const ReadyPlan& plan_;
+    AtomicOutFile& out_;
+    uint64_t& clipped_;
+    const unsigned ch_;
+    Tpdf tpdf_;
+    uint64_t written_ = 0;
+    std::vector<int16_t> pcm_;
+    std::vector<uint8_t> bytes_;
+    std::vector<int16_t> pending_;
+    size_t pendingFrames_ = 0;
+    std::unique_ptr<ImaStreamEncoder> encoder_;
+};
+
+}  // namespace
+
+Status writeReadyData(InFile& in, const ReadyPlan& plan, AtomicOutFile& out, ReadyStats& stats,
                       ImaStreamOptions encode) {
     const unsigned inCh = plan.in.channels, outCh = plan.outChannels;
     WavSampleReader reader(plan.in);
-    std::vector<float> samples(kChunkFrames * inCh), mixed(kChunkFrames * outCh);
-    std::vector<int16_t> pcm(kChunkFrames * outCh);
-    std::vector<uint8_t> bytes(kChunkFrames * outCh * 2);
-    Tpdf tpdf;
-
-    // IMA ADPCM output goes out in whole blocks of the game's size.
-    std::vector<int16_t> pending;
-    size_t pendingFrames = 0;
-    std::unique_ptr<ImaStreamEncoder> encoder;
-    if (plan.options.adpcm) {
-        pending.resize(size_t{kImaGameSamplesPerBlock} * outCh);
-        encode.blocks = plan.blocks;
-        encoder = std::make_unique<ImaStreamEncoder>(
-            outCh, [&out](const uint8_t* block, size_t size) { return out.write(block, size); },
-            std::move(encode));
+    std::vector<float> samples(kChunkFrames * inCh), mixed(kChunkFrames * outCh), resampled;
+    std::unique_ptr<Resampler> resampler;
+    if (plan.resample()) {
+        resampler = std::make_unique<Resampler>(plan.in.sampleRate, plan.outRate, outCh);
+        if (!resampler->status().ok()) return resampler->status();
     }
+    ReadySink sink(plan, out, stats.clipped, std::move(encode));
+    // With a level the whole sound is gathered here first, to be measured.
+    const bool gather = plan.options.level.any();
+    std::vector<float> whole;
+    auto emit = [&](const float* s, size_t frames) {
+        if (!gather) return sink.put(s, frames);
+        whole.insert(whole.end(), s, s + frames * outCh);
+        return Status::success();
+    };
 
     for (;;) {
         size_t got = 0;
@@ -249,32 +342,27 @@ Status writeReadyData(InFile& in, const ReadyPlan& plan, AtomicOutFile& out, uin
                 }
             level = mixed.data();
         }
-        if (plan.dither)
-            quantize<true>(level, got * outCh, pcm.data(), tpdf, clipped);
-        else
-            quantize<false>(level, got * outCh, pcm.data(), tpdf, clipped);
-
-        if (!plan.options.adpcm) {
-            for (size_t i = 0; i < got * outCh; ++i)
-                writeU16le(&bytes[2 * i], static_cast<uint16_t>(pcm[i]));
-            if (Status s = out.write(bytes.data(), got * outCh * 2); !s.ok()) return s;
-            continue;
-        }
-        for (size_t f = 0; f < got;) {
-            const size_t n = std::min(got - f, kImaGameSamplesPerBlock - pendingFrames);
-            std::copy_n(&pcm[f * outCh], n * outCh, &pending[pendingFrames * outCh]);
-            pendingFrames += n;
-            f += n;
-            if (pendingFrames == kImaGameSamplesPerBlock) {
-                if (Status s = encoder->push(pending.data(), pendingFrames); !s.ok()) return s;
-                pendingFrames = 0;
-            }
+        if (resampler) {
+            resampled.clear();
+            resampler->process(level, got, resampled);
+            if (Status s = emit(resampled.data(), resampled.size() / outCh); !s.ok()) return s;
+        } else if (Status s = emit(level, got); !s.ok()) {
+            return s;
         }
     }
-    if (!encoder) return Status::success();
-    if (pendingFrames > 0)
-        if (Status s = encoder->push(pending.data(), pendingFrames); !s.ok()) return s;
-    return encoder->finish();
+    if (resampler) {
+        resampled.clear();
+        resampler->flush(resampled);
+        if (Status s = emit(resampled.data(), resampled.size() / outCh); !s.ok()) return s;
+    }
+    if (gather) {
+        // Measured at the length the header gives, so silence padded on is
+        // measured too.
+        whole.resize(size_t{plan.outFrames} * outCh, 0.0f);
+        stats.level = applyLevel(whole, outCh, plan.outRate, plan.options.level);
+        if (Status s = sink.put(whole.data(), plan.outFrames); !s.ok()) return s;
+    }
+    return sink.finish();
 }
 
 }  // namespace pw
