@@ -82,6 +82,12 @@ build "$work/libsoxr" -DWITH_OPENMP=OFF -DWITH_LSR_BINDINGS=OFF -DBUILD_TESTS=OF
   -DBUILD_EXAMPLES=OFF -DWITH_DEV_TRACE=OFF
 build "$work/libebur128"
 
+# Linked into the Windows programs, so their licences go out with them
+# (libsoxr's LGPL 2.1 asks for its text beside the program).
+mkdir -p "$prefix.partial/licenses"
+cp "$work/libsoxr/COPYING.LGPL" "$prefix.partial/licenses/LICENSE-libsoxr.txt"
+cp "$work/libebur128/COPYING" "$prefix.partial/licenses/LICENSE-libebur128.txt"
+
 echo "$key" >"$prefix.partial/.built"
 rm -rf "$prefix"
 mv "$prefix.partial" "$prefix"

@@ -31,7 +31,7 @@ echo "== contents"
 check "tar.gz file list" test "$(tar -tzf "$tgz" | tr '\n' ' ')" = \
   "$linux_name/ $linux_name/bin/ $linux_name/bin/packwright $linux_name/share/ $linux_name/share/doc/ $linux_name/share/doc/packwright/ $linux_name/share/doc/packwright/LICENSE $linux_name/share/doc/packwright/README.txt $linux_name/share/packwright/ $linux_name/share/packwright/missing.cau "
 check "zip file list" test "$(unzip -Z1 "$zip" | tr '\n' ' ')" = \
-  "LICENSE README.txt missing.cau packwright-cli.exe packwright.exe "
+  "LICENSE LICENSE-libebur128.txt LICENSE-libsoxr.txt README.txt missing.cau packwright-cli.exe packwright.exe "
 python3 "$here/check_dist_archives.py" "$tgz" "$zip" || failures=$((failures + 1))
 
 echo "== the same bytes again"
@@ -46,8 +46,10 @@ tar -xzf "$tgz" -C "$work/linux"
 unzip -q "$zip" -d "$work/windows"
 linux=$work/linux/$linux_name
 windows=$work/windows
+# A cap that catches a debug or unstripped build; the Windows programs carry
+# the resampler, the loudness meter and the thread library statically.
 for exe in "$linux/bin/packwright" "$windows/packwright.exe" "$windows/packwright-cli.exe"; do
-  check "$(basename "$exe") under 3 MB ($(stat -c %s "$exe") bytes)" test "$(stat -c %s "$exe")" -lt $((3 * 1024 * 1024))
+  check "$(basename "$exe") under 4 MB ($(stat -c %s "$exe") bytes)" test "$(stat -c %s "$exe")" -lt $((4 * 1024 * 1024))
 done
 check "Linux program stripped" bash -c "! readelf -S '$linux/bin/packwright' | grep -q symtab"
 for exe in packwright.exe packwright-cli.exe; do
