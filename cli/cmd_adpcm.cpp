@@ -6,6 +6,7 @@
 #include "adpcm_convert.h"
 #include "option_groups.h"
 #include "std_files.h"
+#include "wrong_kind.h"
 
 namespace pwcli {
 
@@ -25,6 +26,7 @@ void setupAdpcm(CLI::App& cmd, AdpcmOptions& opt) {
 }
 
 int runAdpcm(const AdpcmOptions& opt, const Console& console) {
+    if (refuseOtherKind("adpcm", opt.wav, {pw::FileKind::Wav}, console)) return kExitFailed;
     pw::AdpcmWavResult r;
     {
         Progress progress(console, "encoding");

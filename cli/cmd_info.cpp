@@ -14,6 +14,7 @@
 #include "printable.h"
 #include "text.h"
 #include "wav_probe.h"
+#include "wrong_kind.h"
 
 namespace pwcli {
 
@@ -239,6 +240,8 @@ void setupInfo(CLI::App& cmd, InfoOptions& opt) {
 }
 
 int runInfo(const InfoOptions& opt, const Console& console) {
+    if (refuseOtherKind("info", opt.file, {pw::FileKind::Cau, pw::FileKind::Wav}, console))
+        return kExitFailed;
     pw::FileSource src;
     if (pw::Status s = src.open(opt.file); !s.ok()) {
         console.error(s.why);

@@ -6,10 +6,14 @@
 #include <set>
 
 #include "archive.h"
+#include "archive_names.h"
+#include "byte_source.h"
 #include "file_io.h"
+#include "file_kind.h"
 #include "install_layout.h"
 #include "manifest.h"
 #include "paths.h"
+#include "placeholder.h"
 #include "platform.h"
 #include "playability.h"
 #include "printable.h"
@@ -66,6 +70,8 @@ bool inputsRefused(const std::string& dir, const std::vector<std::string>& names
             console.error("pack: " + dir + pw::printable(pw::nameForMessage(name)) + ": " + s.why +
                           "; rename the file");
             refused = true;
+        } else {
+            warnNonAsciiName("pack", sample, console);
         }
     }
     bool clash = false;
@@ -85,27 +91,32 @@ bool inputsRefused(const std::string& dir, const std::vector<std::string>& names
 }
 
 // The placeholder file whose first 36 bytes head the built-in sound: --placeholder,
-// or missing.cau where the program finds it; a warning when there is none.
+// or missing.cau where the program finds it. Without one the built-in header
+// gives the same bytes, so that is said only of a file that is there but
+// cannot serve, or of a missing.cau whose header is not the built-in one.
 std::string placeholderFile(const PackOptions& opt, const Console& console) {
     std::error_code ec;
     std::string placeholder = opt.placeholder;
-    std::string notFound;  // where missing.cau was looked for in vain
-    if (placeholder.empty()) {
-        const std::vector<std::string> places = pw::placeholderCandidates(pw::executablePath());
-        for (const std::string& p : places) {
-            if (std::filesystem::is_regular_file(pw::fsPath(p), ec)) {
+    if (placeholder.empty())
+        for (const std::string& p : pw::placeholderCandidates(pw::executablePath()))
+            if (std::filesystem::exists(pw::fsPath(p), ec)) {
                 placeholder = p;
                 break;
             }
-            notFound += (notFound.empty() ? "" : " nor ") + p;
-        }
+    if (placeholder.empty()) return placeholder;
+    uint8_t head[pw::kCauHeaderSize] = {};
+    pw::FileSource src;
+    const bool readable = std::filesystem::is_regular_file(pw::fsPath(placeholder), ec) &&
+                          src.open(placeholder).ok() && src.readAt(0, head, sizeof head);
+    if (!readable) {
+        console.warning(
+            placeholder +
+            " is unreadable or too short; the placeholder entry uses the built-in header");
+    } else if (opt.placeholder.empty() &&
+               !std::equal(head, head + sizeof head, pw::placeholderImage().begin())) {
+        console.warning("the placeholder entry takes its header from " + placeholder +
+                        ", which differs from the built-in one");
     }
-    if (placeholder.empty())
-        console.warning("no " + notFound + "; the placeholder entry uses the built-in header");
-    else if (!std::filesystem::is_regular_file(pw::fsPath(placeholder), ec) ||
-             std::filesystem::file_size(pw::fsPath(placeholder), ec) < 36)
-        console.warning(placeholder +
-                        " is missing or too short; the placeholder entry uses the built-in header");
     return placeholder;
 }
 
@@ -207,13 +218,22 @@ void setupPack(CLI::App& cmd, PackOptions& opt) {
 
 int runPack(const PackOptions& opt, const Console& console) {
     const std::string dir = pw::withTrailingSeparator(opt.dir);
-    std::string archivePath;
-    if (!archivePathFor(opt, dir, console, archivePath)) return kExitUsage;
+    // The folder first: `pack demo.tpa folder` has the two swapped, and
+    // advice about NAME would mislead.
     std::error_code ec;
     if (!std::filesystem::is_directory(pw::fsPath(opt.dir), ec)) {
-        console.error(opt.dir + ": not a folder");
+        const pw::FileKind kind = pw::sniffFileKind(opt.dir);
+        if (!std::filesystem::exists(pw::fsPath(opt.dir), ec))
+            console.error("pack: the folder " + opt.dir + " does not exist");
+        else if (kind != pw::FileKind::Other)
+            console.error("pack: " + opt.dir + " is " + std::string(pw::kindName(kind)) +
+                          ", not a folder; the folder of CAU files comes first: pack DIR NAME");
+        else
+            console.error("pack: " + opt.dir + " is a file, not a folder of CAU files");
         return kExitFailed;
     }
+    std::string archivePath;
+    if (!archivePathFor(opt, dir, console, archivePath)) return kExitUsage;
     pw::Result<std::vector<std::string>> listed = pw::listCauFiles(dir);
     if (!listed.ok()) {
         console.error(listed.status.why);

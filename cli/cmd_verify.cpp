@@ -11,6 +11,7 @@
 #include "printable.h"
 #include "sample_names.h"
 #include "tpa_verify.h"
+#include "wrong_kind.h"
 
 namespace pwcli {
 
@@ -46,6 +47,8 @@ void setupVerify(CLI::App& cmd, VerifyOptions& opt) {
 }
 
 int runVerify(const VerifyOptions& opt, const Console& console) {
+    if (refuseOtherKind("verify", opt.archive, {pw::FileKind::Archive}, console))
+        return kExitFailed;
     pw::FileSource src;
     if (pw::Status s = src.open(opt.archive); !s.ok()) {
         console.error(s.why);

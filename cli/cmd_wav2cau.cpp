@@ -9,6 +9,7 @@
 #include "option_groups.h"
 #include "paths.h"
 #include "std_files.h"
+#include "wrong_kind.h"
 
 namespace pwcli {
 
@@ -131,6 +132,10 @@ int runWav2Cau(const Wav2CauOptions& opt, const Console& console) {
     // the first's on a disk that ignores case.
     std::unordered_map<std::string, std::string> writtenFrom;
     for (const std::string& wav : opt.wavs) {
+        if (refuseOtherKind("wav2cau", wav, {pw::FileKind::Wav}, console)) {
+            exitCode = kExitFailed;
+            continue;
+        }
         std::string target = opt.out.empty() ? pw::cauPathForWav(wav) : opt.out;
         if (auto [it, fresh] = writtenFrom.emplace(pw::foldedName(target), wav); !fresh) {
             console.error(wav + ": not converted: " + target + " is the output of " + it->second +

@@ -22,6 +22,11 @@ std::string sharedIdText(std::string_view a, std::string_view b, SampleId id) {
            "; the game keeps only one";
 }
 
+bool looksLikeListing(std::string_view text) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    return text.substr(0, kListingPrefix.size()) == kListingPrefix;
+}
+
 std::string sampleIdName(SampleId id) { return "0x" + sampleIdHex(id); }
 
 namespace {
