@@ -1,0 +1,128 @@
+// The mistakes of a first day, run as a user makes them: each must say what
+// went wrong and what to do, in words, with the right exit code, and leave
+// nothing changed.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "build_info.h"
+#include "fixtures.h"
+#include "run_cli.h"
+#include "sample_names.h"
+
+using fx::contains;
+using fx::packwright;
+using fx::RunResult;
+
+namespace {
+
+std::string idOf(const std::string& name) { return pw::sampleIdHex(pw::computeSampleId(name)); }
+
+// x.wav, and in s/: door.wav, door.cau, demo.tpa and its listing.
+void makeFolder(const fx::TempDir& tmp) {
+    fx::writeFile(tmp / "x.wav", fx::pcmWav(fx::pattern(4000), 1));
+    std::filesystem::create_directories(tmp / "s");
+    fx::writeFile(tmp / "s/door.wav", fx::pcmWav(fx::pattern(4000, 3), 1));
+    ASSERT_EQ(packwright(tmp, "-q wav2cau s/door.wav").code, 0);
+    ASSERT_EQ(packwright(tmp, "-q pack s demo.tpa").code, 0);
+}
+
+struct Mistake {
+    const char* args;
+    int code;
+    std::vector<std::string> says;  // each on stderr, or stdout for a success
+    std::vector<std::string> never = {};
+};
+
+void expectAll(const fx::TempDir& tmp, const std::vector<Mistake>& mistakes) {
+    for (const Mistake& m : mistakes) {
+        const auto before = fx::snapshot(tmp.path);
+        const RunResult r = packwright(tmp, m.args);
+        EXPECT_EQ(r.code, m.code) << m.args << "\n" << r.err;
+        const std::string shown = r.out + r.err;
+        for (const std::string& s : m.says)
+            EXPECT_TRUE(contains(shown, s)) << m.args << "\n" << shown;
+        for (const std::string& s : m.never)
+            EXPECT_FALSE(contains(shown, s)) << m.args << "\n" << shown;
+        if (m.code != 0) {
+            EXPECT_EQ(fx::snapshot(tmp.path), before) << m.args;
+        }
+    }
+}
+
+TEST(Mistakes, TyposAndTheFormsOfHelp) {
+    fx::TempDir tmp;
+    makeFolder(tmp);
+    expectAll(tmp,
+              {
+                  {"wavtocau x.wav", 2, {"unknown command \"wavtocau\"; did you mean wav2cau?"}},
+                  {"Pack s t.tpa", 2, {"unknown command \"Pack\"; did you mean pack?"}},
+                  {"-q extrct s/demo.tpa", 2, {"did you mean extract?"}},
+                  {"frobnicate", 2, {"unknown command \"frobnicate\"", "--help"}, {"did you mean"}},
+                  {"help", 0, {"wav2cau", "dir2caus", "names"}, {"subcommand is required"}},
+                  {"help pack", 0, {"Usage:", "pack [OPTIONS] DIR [NAME]"}, {"is required"}},
+                  {"help pakc", 2, {"did you mean pack?"}},
+                  {"version", 0, {PW_VERSION_TEXT}},
+                  {"-v", 0, {PW_VERSION_TEXT}},
+              });
+}
+
+TEST(Mistakes, TheWrongKindOfFileIsNamedWithTheCommandThatTakesIt) {
+    fx::TempDir tmp;
+    makeFolder(tmp);
+    fx::writeText(tmp / "notes.txt", "nothing a command reads\n");
+    const char* internals = "format tag";
+    expectAll(
+        tmp,
+        {
+            {"add x.wav s/demo.tpa",
+             1,
+             {"x.wav is a WAV file, not a TPA archive; the archive comes first"},
+             {internals}},
+            {"add s/door.cau s/demo.tpa",
+             1,
+             {"s/door.cau is a CAU sound", "the archive comes first"}},
+            {"verify s/door.cau", 1, {"s/door.cau is a CAU sound, not a TPA archive; use info"}},
+            {"list s/door.wav", 1, {"is a WAV file, not a TPA archive; convert it with wav2cau"}},
+            {"cau2wav x.wav", 1, {"x.wav is a WAV file, not a CAU sound; convert it with wav2cau"}},
+            {"list s/demo_SampleIDs.txt", 1, {"is a listing", "--names"}, {internals}},
+            {"extract s/demo_SampleIDs.txt -o out", 1, {"is a listing"}},
+            {"remove s/door.wav door", 1, {"is a WAV file, not a TPA archive"}},
+            {"pack s/demo.tpa folder",
+             1,
+             {"s/demo.tpa is a TPA archive, not a folder; the folder of CAU files comes first"},
+             {"-o folder"}},
+            {"pack nodir t.tpa", 1, {"the folder nodir does not exist"}},
+            {"info s/demo.tpa",
+             1,
+             {"is a TPA archive, not a CAU sound or a WAV file; list, verify"}},
+            {"wav2cau s/door.cau", 1, {"is a CAU sound, not a WAV file", "cau2wav"}},
+            {"adpcm s/demo.tpa -o y.wav", 1, {"is a TPA archive, not a WAV file"}},
+            // A file of no known kind is left to the reader's own words.
+            {"info notes.txt", 1, {"neither a CAU sound nor a WAV file"}},
+        });
+}
+
+TEST(Mistakes, NamesOutsideAsciiAreWarnedAndHashedBothWays) {
+    fx::TempDir tmp;
+    makeFolder(tmp);
+    fx::writeFile(tmp / "T\xC3\xBCre.wav", fx::pcmWav(fx::pattern(4000, 5), 1));
+    // "Türe" as UTF-8 and as Windows-1252 bytes.
+    const std::string utf8 = idOf("T\xC3\xBCre"), ansi = idOf("T\xFCre");
+    expectAll(tmp, {
+                       {"hash T\xC3\xBCre", 0, {utf8 + "  T\xC3\xBCre", "Windows-1252: " + ansi}},
+                       {"hash Door", 0, {"Door"}, {"Windows-1252"}},
+                   });
+    RunResult r = packwright(tmp, "add s/demo.tpa T\xC3\xBCre.wav");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(contains(r.err, "holds letters outside ASCII; its id " + utf8)) << r.err;
+    EXPECT_TRUE(contains(r.err, "(Windows-1252: " + ansi + ")")) << r.err;
+    r = packwright(tmp, "rename s/demo.tpa door D\xC3\xB6r");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(contains(r.err, "rename: \"D\xC3\xB6r\" holds letters outside ASCII")) << r.err;
+    r = packwright(tmp, "rename s/demo.tpa D\xC3\xB6r door");
+    EXPECT_FALSE(contains(r.err, "outside ASCII")) << r.err;
+}
+
+}  // namespace
