@@ -36,7 +36,7 @@ int runDir2Caus(const Dir2CausOptions& opt, const Console& console) {
     const std::string dir = pw::withTrailingSeparator(opt.dir);
     pw::DirConversionSummary summary;
     {
-        Progress progress(console, "converting");
+        Progress progress(console, opt.dir, "files");
         summary = pw::convertWavDirectory(dir, std::ref(progress),
                                           convertOptions(opt.adpcm, opt.exact, opt.mono));
     }

@@ -129,8 +129,8 @@ int showCau(const std::string& path, pw::FileSource& src, bool json, const Conso
     if (!cau.info.hasCaption()) {
         console.result(field("caption", "none"));
     } else {
-        console.result(field(
-            "caption", num(cau.info.captions.size()) + " lines at offset " + num(h.captionOffset)));
+        console.result(field("caption", counted(cau.info.captions.size(), "line", "lines") +
+                                            " at offset " + num(h.captionOffset)));
         // Each line shows once the one before it has ended.
         uint64_t start = 0;
         for (const pw::CaptionLine& line : cau.info.captions) {

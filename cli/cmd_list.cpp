@@ -34,10 +34,6 @@ Json floatJson(pw::FloatBits bits) {
     return std::strtod(floatText(bits).c_str(), nullptr);
 }
 
-std::string counted(size_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 // The identifiers that play each sound, found once: an archive of 100,000
 // ids must not cost a pass over all of them for each.
 std::vector<std::vector<size_t>> idsOfSounds(const pw::Archive& a) {

@@ -180,14 +180,14 @@ int packByManifest(const PackOptions& opt, const std::string& dir,
     }
     pw::BuildResult r;
     {
-        Progress progress(console, "packing");
+        Progress progress(console, target.archivePath, "sounds");
         r = pw::writePackedArchive(model, dir, files, target, std::ref(progress));
     }
     if (r.outcome != pw::BuildOutcome::Built) return buildFailed(r, target, console);
-    console.result(target.archivePath + ": " + std::to_string(r.packed) + " ids on " +
-                   std::to_string(files.size()) + " sounds, " +
-                   std::to_string(model.collisions.size()) + " collision records, " +
-                   std::to_string(r.archiveLength) + " bytes, by " + manifestPath);
+    console.result(target.archivePath + ": " + counted(r.packed, "id", "ids") + " on " +
+                   counted(files.size(), "sound", "sounds") + ", " +
+                   counted(model.collisions.size(), "collision record", "collision records") +
+                   ", " + counted(r.archiveLength, "byte", "bytes") + ", by " + manifestPath);
     console.result(target.listingPath);
     return kExitOk;
 }
@@ -257,12 +257,12 @@ int runPack(const PackOptions& opt, const Console& console) {
     if (inputsRefused(dir, names, console)) return kExitFailed;
     pw::BuildResult r;
     {
-        Progress progress(console, "packing");
+        Progress progress(console, target.archivePath, "sounds");
         r = pw::buildTpaArchiveTo(dir, names, target, placeholder, std::ref(progress));
     }
     if (r.outcome != pw::BuildOutcome::Built) return buildFailed(r, target, console);
-    console.result(target.archivePath + ": " + std::to_string(r.packed) + " sounds, " +
-                   std::to_string(r.archiveLength) + " bytes");
+    console.result(target.archivePath + ": " + counted(r.packed, "sound", "sounds") + ", " +
+                   counted(r.archiveLength, "byte", "bytes"));
     console.result(target.listingPath);
     return kExitOk;
 }

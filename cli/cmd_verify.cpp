@@ -27,9 +27,6 @@ nlohmann::ordered_json findingsJson(const pw::Problems& ps) {
     return list;
 }
 
-std::string counted(uint64_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
 }  // namespace
 
 void setupVerify(CLI::App& cmd, VerifyOptions& opt) {

@@ -81,8 +81,8 @@ int loadCaption(const CaptionOptions& opt, const std::string& command, const Con
         timing.fifths = std::move(times.value);
         if (timing.fifths.size() != lineCount) {
             console.error(command + ": --caption-times gives " +
-                          std::to_string(timing.fifths.size()) + " times for " +
-                          std::to_string(lineCount) + " caption lines");
+                          counted(timing.fifths.size(), "time", "times") + " for " +
+                          counted(lineCount, "caption line", "caption lines"));
             return kExitUsage;
         }
     }

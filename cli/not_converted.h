@@ -21,6 +21,10 @@ pw::ConvertOptions convertOptions(bool adpcm, bool exact, bool mono);
 
 // One WAV file converted as wav2cau converts it, with the progress line
 // while it encodes IMA ADPCM. Reports nothing else.
+// `why` without a leading "NAME: ", for a line that names the file already:
+// a file is named once per line.
+std::string whyAfterName(const std::string& why, const std::string& name);
+
 pw::ConvertResult convertWav(const std::string& wav, const std::string& target,
                              const std::string& caption, pw::ConvertOptions options,
                              const pw::CaptionTiming& timing, const Console& console);

@@ -275,7 +275,9 @@ TEST(CliManifest, PackOfOneOrTwoSounds) {
                           fx::cauFile(fx::pcmHeader(1, 8, 11025), fx::pattern(30 + k)));
         RunResult r = packwright(tmp, "pack snd addon.tpa");
         ASSERT_EQ(r.code, 0) << n << ": " << r.err;
-        EXPECT_TRUE(contains(r.out, "snd/addon.tpa: " + std::to_string(n) + " sounds")) << r.out;
+        EXPECT_TRUE(contains(
+            r.out, "snd/addon.tpa: " + std::to_string(n) + (n == 1 ? " sound," : " sounds,")))
+            << r.out;
         const GameView v = gameView(tmp / "snd/addon.tpa");
         EXPECT_EQ(v.ids.size(), n + 1);
         EXPECT_TRUE(v.placeholder);

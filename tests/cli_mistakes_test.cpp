@@ -104,6 +104,28 @@ TEST(Mistakes, TheWrongKindOfFileIsNamedWithTheCommandThatTakesIt) {
         });
 }
 
+TEST(Mistakes, MessagesNameTheFileOnceAndTheMissingFolder) {
+    fx::TempDir tmp;
+    makeFolder(tmp);
+    const char* noFolder = "the folder nodir/ does not exist; make it first";
+    expectAll(tmp, {
+                       {"wav2cau nosuch.wav",
+                        1,
+                        {"nosuch.wav: not converted: No such file or directory"},
+                        {"nosuch.wav: not converted: nosuch.wav"}},
+                       {"adpcm nosuch.wav -o y.wav", 1, {"nosuch.wav: not encoded: No such file"}},
+                       {"wav2cau x.wav -o nodir/x.cau", 1, {noFolder}},
+                       {"adpcm x.wav -o nodir/y.wav", 1, {noFolder}},
+                       {"cau2wav s/door.cau -o nodir/d.wav", 1, {noFolder}},
+                       {"pack s -o nodir/x.tpa", 1, {noFolder}},
+                       {"pack nodir x.tpa", 1, {"the folder nodir does not exist"}},
+                       // Counts take their plural.
+                       {"list s/demo.tpa", 0, {"2 identifiers, 2 sounds"}},
+                   });
+    const RunResult r = packwright(tmp, "pack s one.tpa");
+    EXPECT_TRUE(contains(r.out, "s/one.tpa: 1 sound, ")) << r.out;
+}
+
 TEST(Mistakes, NamesOutsideAsciiAreWarnedAndHashedBothWays) {
     fx::TempDir tmp;
     makeFolder(tmp);
