@@ -111,6 +111,7 @@ int runAdd(const AddOptions& opt, const Console& console) {
         if (pw::Status s = pw::addSound(e.archive, req, notes); !s.ok())
             return refuseEdit(e, "add", s.why, console);
         warnNonAsciiName("add", name, console);
+        if (!wav) warnUnshowableCaption("add", file, console);
         done += (done.empty() ? "" : ", ") + std::string(existed ? "replaced " : "added ") + name;
     }
     if (opt.vocal.any()) {

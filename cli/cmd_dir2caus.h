@@ -17,6 +17,7 @@ struct Dir2CausOptions {
     bool adpcm = false;
     bool exact = false;  // refuse files the game cannot play as they stand
     bool mono = false;
+    bool keepCaptions = false;  // a replaced CAU file's captions go into the new one
 };
 void setupDir2Caus(CLI::App& cmd, Dir2CausOptions& opt);
 int runDir2Caus(const Dir2CausOptions& opt, const Console& console);

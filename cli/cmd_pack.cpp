@@ -12,6 +12,7 @@
 #include "file_kind.h"
 #include "install_layout.h"
 #include "manifest.h"
+#include "not_converted.h"
 #include "paths.h"
 #include "placeholder.h"
 #include "platform.h"
@@ -65,6 +66,7 @@ bool inputsRefused(const std::string& dir, const std::vector<std::string>& names
     bool refused = false;
     for (const std::string& name : names) {
         const std::string sample = name.substr(0, name.size() - 4);
+        warnUnshowableCaption("pack", dir + name, console);
         if (pw::idOfIdName(sample)) continue;
         if (pw::Status s = pw::checkSampleName(sample); !s.ok()) {
             console.error("pack: " + dir + pw::printable(pw::nameForMessage(name)) + ": " + s.why +

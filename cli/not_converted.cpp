@@ -2,9 +2,21 @@
 
 #include <functional>
 
+#include "byte_source.h"
+#include "cau_reader.h"
 #include "playability.h"
 
 namespace pwcli {
+
+void warnUnshowableCaption(const std::string& command, const std::string& path,
+                           const Console& console) {
+    pw::FileSource src;
+    if (!src.open(path).ok()) return;
+    const pw::CauRead r = pw::readCau(src);
+    if (r.ok() && r.info.unshowableCaption)
+        console.warning(command + ": " + path + ": " +
+                        pw::unshowableCaptionText(*r.info.unshowableCaption));
+}
 
 std::string whyAfterName(const std::string& why, const std::string& name) {
     return why.compare(0, name.size() + 2, name + ": ") == 0 ? why.substr(name.size() + 2) : why;

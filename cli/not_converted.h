@@ -21,6 +21,12 @@ pw::ConvertOptions convertOptions(bool adpcm, bool exact, bool mono);
 
 // One WAV file converted as wav2cau converts it, with the progress line
 // while it encodes IMA ADPCM. Reports nothing else.
+// A warning naming the first caption line of the CAU file at `path` that
+// the game cannot show, as verify would find it in the archive. A file that
+// cannot be read is left to the command's own checks.
+void warnUnshowableCaption(const std::string& command, const std::string& path,
+                           const Console& console);
+
 // `why` without a leading "NAME: ", for a line that names the file already:
 // a file is named once per line.
 std::string whyAfterName(const std::string& why, const std::string& name);

@@ -140,7 +140,7 @@ TEST(CliManifest, ASharedSoundIsWrittenOnceAndTheManifestSaysWhoPlaysIt) {
     // Kept unless --force, like the sounds.
     fx::writeText(tmp / "out/manifest.txt", "mine");
     r = packwright(tmp, "extract Effects.tpa -o out");
-    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.code, 0);
     EXPECT_TRUE(contains(r.err, "out/manifest.txt: exists, kept (--force replaces it)")) << r.err;
     EXPECT_EQ(fx::readText(tmp / "out/manifest.txt"), "mine");
     EXPECT_EQ(packwright(tmp, "extract Effects.tpa -o out --force").code, 0);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "archive_fixture.h"
 #include "build_info.h"
 #include "fixtures.h"
 #include "run_cli.h"
@@ -145,6 +146,69 @@ TEST(Mistakes, NamesOutsideAsciiAreWarnedAndHashedBothWays) {
     EXPECT_TRUE(contains(r.err, "rename: \"D\xC3\xB6r\" holds letters outside ASCII")) << r.err;
     r = packwright(tmp, "rename s/demo.tpa D\xC3\xB6r door");
     EXPECT_FALSE(contains(r.err, "outside ASCII")) << r.err;
+}
+
+TEST(Mistakes, DirToCausNamesTheCaptionsItReplacesAndCanKeepThem) {
+    fx::TempDir tmp;
+    makeFolder(tmp);
+    fx::writeText(tmp / "cap.txt", "Who?\nMe.");
+    ASSERT_EQ(
+        packwright(tmp, "-q wav2cau s/door.wav --caption-file cap.txt --caption-times 1.5,3").code,
+        0);
+    RunResult r = packwright(tmp, "dir2caus s");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(contains(r.err,
+                         "s/door.cau: replaced by one without its 2 caption lines "
+                         "(--keep-captions carries them over)"))
+        << r.err;
+    EXPECT_TRUE(contains(packwright(tmp, "info s/door.cau").out, "caption         none"));
+
+    ASSERT_EQ(
+        packwright(tmp, "-q wav2cau s/door.wav --caption-file cap.txt --caption-times 1.5,3").code,
+        0);
+    const fx::Bytes captioned = fx::readFile(tmp / "s/door.cau");
+    r = packwright(tmp, "dir2caus --keep-captions s");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(contains(r.err, "s/door.cau: replaced; its 2 caption lines carried over")) << r.err;
+    // The same lines and times: the same bytes as before.
+    EXPECT_EQ(fx::readFile(tmp / "s/door.cau"), captioned);
+    // Nothing said of a file without a caption.
+    ASSERT_EQ(packwright(tmp, "-q dir2caus s").code, 0);
+    r = packwright(tmp, "dir2caus s");
+    EXPECT_FALSE(contains(r.err, "caption")) << r.err;
+}
+
+TEST(Mistakes, PackAndAddWarnOfCaptionLinesTheGameCannotShow) {
+    fx::TempDir tmp;
+    makeFolder(tmp);
+    fx::writeFile(tmp / "s/voice.cau",
+                  fx::cauFile(fx::pcmHeader(), fx::pattern(400, 5), "Who\x92s there?\r\nHello"));
+    fx::writeFile(tmp / "talk.cau",
+                  fx::cauFile(fx::pcmHeader(), fx::pattern(400, 6), "fine\r\n\tindented"));
+    const char* unshowable = "the game shows only printable ASCII";
+    RunResult r = packwright(tmp, "pack s demo.tpa");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(contains(r.err, "pack: s/voice.cau: caption line 1, column 4")) << r.err;
+    EXPECT_TRUE(contains(r.err, unshowable)) << r.err;
+    EXPECT_FALSE(contains(r.err, "door.cau")) << r.err;
+    r = packwright(tmp, "add s/demo.tpa talk.cau");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(contains(r.err, "add: talk.cau: caption line 2, column 1")) << r.err;
+    // verify says the same of the archive.
+    r = packwright(tmp, "verify s/demo.tpa");
+    EXPECT_TRUE(contains(r.out + r.err, "caption line 2, column 1")) << r.out << r.err;
+}
+
+TEST(Mistakes, ExtractRunTwiceKeepsWhatIsThereAndSucceeds) {
+    fx::TempDir tmp;
+    makeFolder(tmp);
+    ASSERT_EQ(packwright(tmp, "extract s/demo.tpa -o out").code, 0);
+    const auto before = fx::snapshot(tmp / "out");
+    const RunResult r = packwright(tmp, "extract s/demo.tpa -o out");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, "all 1 file is there already and kept; --force writes them again"))
+        << r.out;
+    EXPECT_EQ(fx::snapshot(tmp / "out"), before);
 }
 
 }  // namespace

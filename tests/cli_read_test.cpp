@@ -143,11 +143,13 @@ TEST(CliRead, PackThenExtractGivesTheSameFiles) {
     const pw::PlaceholderImage& ph = pw::placeholderImage();
     EXPECT_EQ(fx::readFile(p.tmp / "out/missing.cau"), Bytes(ph.begin(), ph.end()));
 
-    // Existing files are kept, then replaced with --force.
+    // Existing files are kept, which is no failure, then replaced with --force.
     fx::writeFile(p.tmp / "out/door.cau", fx::pattern(5));
     r = packwright(p.tmp, "extract snd/sounds.tpa -o out");
-    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.code, 0);
     EXPECT_TRUE(contains(r.out, "0 written, 3 kept")) << r.out;
+    EXPECT_TRUE(contains(r.out, "all 3 files are there already and kept; --force writes them"))
+        << r.out;
     EXPECT_EQ(fx::readFile(p.tmp / "out/door.cau"), fx::pattern(5));
     EXPECT_EQ(packwright(p.tmp, "extract snd/sounds.tpa -o out --force").code, 0);
     EXPECT_EQ(fx::readFile(p.tmp / "out/door.cau"), p.sounds[0].cau);
