@@ -112,6 +112,7 @@ void printJson(const pw::Archive& a, const std::unordered_map<uint32_t, std::str
         Json e = Json::object();
         e["index"] = i;
         e["sampleId"] = id.id;
+        e["id"] = pw::sampleIdHex(id.id);  // as the table shows it
         e["name"] = nameJson(id.name);
         e["offset"] = s.offset;
         e["size"] = s.size;

@@ -47,6 +47,24 @@ pw::Result<std::string> readStdin(size_t cap) {
     return Text::of(std::move(out));
 }
 
+pw::Status readThroughFile(size_t cap, const std::function<void(const std::string&)>& read) {
+    pw::Result<std::string> in = readStdin(cap);
+    if (!in.ok()) return in.status;
+    std::error_code ec;
+    std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
+    if (ec) dir = ".";
+    const std::string temp =
+        pw::fsPathText(dir / ("packwright-stdin-" + std::to_string(PW_GETPID()) + ".tmp"));
+    pw::AtomicOutFile out;
+    pw::Status s = out.open(temp);
+    if (s.ok()) s = out.write(in.value.data(), in.value.size());
+    if (s.ok()) s = out.commit();
+    if (!s.ok()) return s;
+    read(temp);
+    pw::removeFile(temp);
+    return pw::Status::success();
+}
+
 pw::Status writeThroughStdout(const std::function<pw::Status(const std::string&)>& write) {
     std::error_code ec;
     std::filesystem::path dir = std::filesystem::temp_directory_path(ec);

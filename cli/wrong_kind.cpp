@@ -28,15 +28,15 @@ std::string usualHint(pw::FileKind is, std::initializer_list<pw::FileKind> takes
 
 bool refuseOtherKind(const std::string& command, const std::string& path,
                      std::initializer_list<pw::FileKind> takes, const Console& console,
-                     const std::string& hint) {
+                     const std::string& hint, const std::string& shown) {
     const pw::FileKind is = pw::sniffFileKind(path);
     if (is == pw::FileKind::Other || std::find(takes.begin(), takes.end(), is) != takes.end())
         return false;
     std::string wanted;
     for (pw::FileKind k : takes)
         wanted += std::string(wanted.empty() ? "" : " or ") + std::string(pw::kindName(k));
-    console.error((command.empty() ? "" : command + ": ") + path + " is " +
-                  std::string(pw::kindName(is)) + ", not " + wanted + "; " +
+    console.error((command.empty() ? "" : command + ": ") + (shown.empty() ? path : shown) +
+                  " is " + std::string(pw::kindName(is)) + ", not " + wanted + "; " +
                   (hint.empty() ? usualHint(is, takes) : hint));
     return true;
 }

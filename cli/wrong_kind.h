@@ -14,9 +14,10 @@ namespace pwcli {
 // True, after one message ("COMMAND: " first unless `command` is empty), when `path` begins as a
 // kind of file that is none of `takes`. `hint` replaces the usual advice for the kind it is
 // ("convert it with wav2cau"). A file of no known kind, or one that cannot be read, is left to the
-// command's own reader and its messages.
+// command's own reader and its messages. `shown` names the file in the message
+// when it is not `path` (stdin read into a file).
 bool refuseOtherKind(const std::string& command, const std::string& path,
                      std::initializer_list<pw::FileKind> takes, const Console& console,
-                     const std::string& hint = "");
+                     const std::string& hint = "", const std::string& shown = "");
 
 }  // namespace pwcli

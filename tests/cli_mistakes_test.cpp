@@ -211,4 +211,29 @@ TEST(Mistakes, ExtractRunTwiceKeepsWhatIsThereAndSucceeds) {
     EXPECT_EQ(fx::snapshot(tmp / "out"), before);
 }
 
+TEST(Mistakes, InfoReadsStdinAndListJsonGivesTheIdAsShown) {
+    fx::TempDir tmp;
+    makeFolder(tmp);
+    struct Case {
+        const char* input;
+        int code;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"s/door.cau", 0, "stdin: CAU sound, pcm"},
+        {"x.wav", 0, "stdin: WAV file, converts as pcm"},
+        {"s/demo.tpa", 1, "info: stdin is a TPA archive, not a CAU sound or a WAV file"},
+    };
+    for (const Case& c : cases) {
+        const RunResult r =
+            fx::shell(tmp, std::string("{ ") + PACKWRIGHT_BIN + " info - < " + c.input + "; }");
+        EXPECT_EQ(r.code, c.code) << c.input << "\n" << r.err;
+        EXPECT_TRUE(contains(r.out + r.err, c.says)) << c.input << "\n" << r.out << r.err;
+    }
+    const RunResult r = packwright(tmp, "list s/demo.tpa --json");
+    EXPECT_TRUE(contains(r.out, "\"sampleId\":" + std::to_string(pw::computeSampleId("door")) +
+                                    ",\"id\":\"" + idOf("door") + "\""))
+        << r.out;
+}
+
 }  // namespace
