@@ -11,6 +11,7 @@
 #include "build_info.h"
 #include "command_table.h"
 #include "console.h"
+#include "help_examples.h"
 #include "interrupts.h"
 #include "windows_args.h"
 
@@ -87,6 +88,9 @@ int main(int argc, char** argv) {
 
     int exitCode = pwcli::kExitUsage;
     for (const pwcli::Command& c : pwcli::kCommands) c.add(c, app, console, exitCode);
+    app.description(pwcli::withWindowsExamples(app.get_description()));
+    for (CLI::App* cmd : app.get_subcommands({}))
+        cmd->footer(pwcli::withWindowsExamples(cmd->get_footer()));
 
     // The forms people type before they read --help: `help`, `help pack`,
     // `version`, `-v`; and a mistyped command is named as that, with the
