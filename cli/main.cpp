@@ -11,6 +11,7 @@
 #include "build_info.h"
 #include "command_table.h"
 #include "console.h"
+#include "file_kind.h"
 #include "help_examples.h"
 #include "interrupts.h"
 #include "windows_args.h"
@@ -118,6 +119,27 @@ int main(int argc, char** argv) {
                                                    : ", ") +
                         nearest[i];
             console.error(line + (nearest.empty() ? "" : "?"));
+            // `packwright door.wav`: a file where the command goes.
+            const char* takes = nullptr;
+            switch (pw::sniffFileKind(command)) {
+                case pw::FileKind::Wav:
+                    takes = "wav2cau";
+                    break;
+                case pw::FileKind::Cau:
+                    takes = "info";
+                    break;
+                case pw::FileKind::Archive:
+                    takes = "list";
+                    break;
+                case pw::FileKind::Listing:
+                case pw::FileKind::Other:
+                    break;
+            }
+            if (takes)
+                console.error(command + " is " +
+                              std::string(pw::kindName(pw::sniffFileKind(command))) +
+                              "; the command comes first: " + pwcli::programName(args.front()) +
+                              " " + takes + " " + command);
             console.error("the commands are listed by: " + pwcli::programName(args.front()) +
                           " --help");
             return pwcli::kExitUsage;
