@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "file_io.h"
+#include "live_temps.h"
 #include "platform.h"
 
 #ifdef _WIN32
@@ -55,14 +56,16 @@ pw::Status readThroughFile(size_t cap, const std::function<void(const std::strin
     if (ec) dir = ".";
     const std::string temp =
         pw::fsPathText(dir / ("packwright-stdin-" + std::to_string(PW_GETPID()) + ".tmp"));
-    pw::AtomicOutFile out;
-    pw::Status s = out.open(temp);
-    if (s.ok()) s = out.write(in.value.data(), in.value.size());
-    if (s.ok()) s = out.commit();
-    if (!s.ok()) return s;
-    read(temp);
+    // A scratch file, not an output: an interrupt removes it, and it does
+    // not count as something the run changed.
+    std::FILE* f = pw::openFile(temp, "wbx");
+    if (!f) return pw::Status::failure("cannot create " + temp + " for stdin");
+    pw::noteLiveTemp(temp);
+    const bool written = std::fwrite(in.value.data(), 1, in.value.size(), f) == in.value.size();
+    if (std::fclose(f) == 0 && written) read(temp);
     pw::removeFile(temp);
-    return pw::Status::success();
+    pw::dropLiveTemp(temp);
+    return written ? pw::Status::success() : pw::Status::failure(temp + ": write failed");
 }
 
 pw::Status writeThroughStdout(const std::function<pw::Status(const std::string&)>& write) {
