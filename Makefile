@@ -1,6 +1,7 @@
 # The two commands of the README: `make demo` and `make test`. Each sets up
 # what is missing, builds, and runs.
-JOBS ?= 2
+# Every processor by default; JOBS=2 (or any number) limits the builds and tests.
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build
 BUILD_WIN ?= build-win
 BUILD_ASAN ?= build-asan
@@ -22,8 +23,11 @@ build: setup
 	cmake --build $(BUILD) -j$(JOBS)
 
 # The Windows programs, cross-compiled; missing.cau comes from the native build.
+# The toolchain file counts only when the tree is first configured (given again,
+# cmake warns that it went unused).
 build-win: build
-	cmake -S . -B $(BUILD_WIN) $(CMAKE_FLAGS) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
+	cmake -S . -B $(BUILD_WIN) $(CMAKE_FLAGS) \
+	  $(if $(wildcard $(BUILD_WIN)/CMakeCache.txt),,-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake)
 	cmake --build $(BUILD_WIN) -j$(JOBS)
 	cp $(BUILD)/missing.cau $(BUILD_WIN)/missing.cau
 

@@ -134,7 +134,7 @@ int commitEdit(const ArchiveEdit& e, const std::string& done, const Console& con
     target.sourcePath = e.path;
     pw::WriteResult r;
     {
-        Progress progress(console, "writing");
+        Progress progress(console, e.path, "sounds");
         r = pw::writeArchive(e.archive, target, std::ref(progress));
     }
     if (!r.status.ok()) {

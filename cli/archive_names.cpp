@@ -1,11 +1,16 @@
 #include "archive_names.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
+#include "caption_text.h"
 #include "file_io.h"
 #include "platform.h"
+#include "printable.h"
 #include "sample_names.h"
+#include "wrong_kind.h"
 
 namespace pwcli {
 
@@ -67,8 +72,22 @@ bool reportBrokenArchive(const std::string& archive, const pw::ArchiveRead& read
     return broken;
 }
 
+void warnNonAsciiName(const std::string& command, const std::string& name, const Console& console) {
+    if (std::all_of(name.begin(), name.end(), [](char c) { return (c & 0x80) == 0; })) return;
+    std::string ansi;
+    if (const std::optional<std::string> a = pw::utf8ToCp1252(name))
+        ansi = " (Windows-1252: " + pw::sampleIdHex(pw::computeSampleId(*a)) + ")";
+    console.warning(command + ": \"" + pw::printable(pw::nameForMessage(name)) +
+                    "\" holds letters outside ASCII; its id " +
+                    pw::sampleIdHex(pw::computeSampleId(name)) +
+                    " is the hash of these bytes, and a script that spells it in another "
+                    "encoding" +
+                    ansi + " or case gives another id");
+}
+
 bool openArchive(const std::string& archive, pw::FileSource& src, pw::Archive& out,
                  const Console& console) {
+    if (refuseOtherKind("", archive, {pw::FileKind::Archive}, console)) return false;
     if (pw::Status s = src.open(archive); !s.ok()) {
         console.error(s.why);
         return false;

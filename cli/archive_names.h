@@ -25,6 +25,11 @@ void nameIdentifiers(pw::Archive& a, std::string_view text);
 bool loadIdentifierNames(const std::string& archive, const std::string& namesFile, pw::Archive& a,
                          const Console& console);
 
+// A warning when the sample name `name` holds bytes outside ASCII: it is
+// hashed as those bytes, so the same letters in another encoding or case
+// are another id, and the game may not find it.
+void warnNonAsciiName(const std::string& command, const std::string& name, const Console& console);
+
 // Prints the problems that keep `read` from being used; true when there were
 // any.
 bool reportBrokenArchive(const std::string& archive, const pw::ArchiveRead& read,

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include "archive_edit.h"
+#include "archive_names.h"
 #include "cmd_wav2cau.h"
 #include "convert.h"
 #include "file_io.h"
@@ -12,6 +13,7 @@
 #include "platform.h"
 #include "sample_names.h"
 #include "tpa_verify.h"
+#include "wrong_kind.h"
 
 namespace pwcli {
 
@@ -74,6 +76,12 @@ int runAdd(const AddOptions& opt, const Console& console) {
     VocalValues vocal;
     if (int code = parseVocalOptions(opt.vocal, "add", console, vocal); code != kExitOk)
         return code;
+    // `add x.wav game.tpa`: the order of the two is the likely slip.
+    const pw::FileKind given = pw::sniffFileKind(opt.archive);
+    const bool swapped = given == pw::FileKind::Wav || given == pw::FileKind::Cau;
+    if (refuseOtherKind("add", opt.archive, {pw::FileKind::Archive}, console,
+                        swapped ? "the archive comes first: add ARCHIVE FILE..." : ""))
+        return kExitFailed;
     ArchiveEdit e;
     if (!openArchiveForEdit(opt.archive, console, e)) return kExitFailed;
 
@@ -88,6 +96,10 @@ int runAdd(const AddOptions& opt, const Console& console) {
             return refuseEdit(e, "add",
                               file + ": add takes CAU files (NAME.cau) and WAV files (NAME.wav)",
                               console);
+        if (refuseOtherKind("add", file, {wav ? pw::FileKind::Wav : pw::FileKind::Cau}, console)) {
+            console.error("add: " + opt.archive + " is unchanged");
+            return kExitFailed;
+        }
         const std::string name = fileName.substr(0, fileName.size() - 4);
         // Refused before a WAV is converted for nothing.
         if (pw::Status s = pw::checkSampleName(name); !s.ok())
@@ -119,6 +131,8 @@ int runAdd(const AddOptions& opt, const Console& console) {
         req.volume = vocal.volume;
         if (pw::Status s = pw::addSound(e.archive, req, notes); !s.ok())
             return refuseEdit(e, "add", s.why, console);
+        warnNonAsciiName("add", name, console);
+        if (!wav) warnUnshowableCaption("add", file, console);
         done += (done.empty() ? "" : ", ") + std::string(existed ? "replaced " : "added ") + name;
     }
     if (opt.vocal.any()) {

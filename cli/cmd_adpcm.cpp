@@ -4,8 +4,10 @@
 #include <functional>
 
 #include "adpcm_convert.h"
+#include "not_converted.h"
 #include "option_groups.h"
 #include "std_files.h"
+#include "wrong_kind.h"
 
 namespace pwcli {
 
@@ -30,9 +32,10 @@ void setupAdpcm(CLI::App& cmd, AdpcmOptions& opt) {
 }
 
 int runAdpcm(const AdpcmOptions& opt, const Console& console) {
+    if (refuseOtherKind("adpcm", opt.wav, {pw::FileKind::Wav}, console)) return kExitFailed;
     pw::AdpcmWavResult r;
     {
-        Progress progress(console, "encoding");
+        Progress progress(console, opt.wav, "blocks");
         pw::ImaWavOptions options;
         options.makeReady = !opt.exact;
         options.mono = opt.mono;
@@ -51,18 +54,20 @@ int runAdpcm(const AdpcmOptions& opt, const Console& console) {
         }
     }
     if (!r.status.ok()) {
-        console.error(opt.wav + ": not encoded: " + r.status.why +
+        console.error(opt.wav + ": not encoded: " + whyAfterName(r.status.why, opt.wav) +
                       (r.refusedAsItStands ? "; drop --exact to convert it" : ""));
         return kExitFailed;
     }
     if (!r.changes.empty())
-        console.note(opt.wav + ": " + r.changes +
-                     (r.clipped ? ", " + std::to_string(r.clipped) + " samples clipped" : ""));
+        console.note(
+            opt.wav + ": " + r.changes +
+            (r.clipped ? ", " + counted(r.clipped, "sample", "samples") + " clipped" : ""));
     if (r.levelled) console.note(opt.wav + ": " + r.level.describe());
     // With -o - the result line would mix into the sound's bytes.
     if (!isStdName(opt.out))
-        console.result(opt.wav + " -> " + opt.out + " (" + std::to_string(r.plan.frames) +
-                       " frames, " + std::to_string(r.plan.blocks) + " blocks of " +
+        console.result(opt.wav + " -> " + opt.out + " (" +
+                       counted(r.plan.frames, "frame", "frames") + ", " +
+                       counted(r.plan.blocks, "block", "blocks") + " of " +
                        std::to_string(r.plan.blockAlign) + " bytes)");
     return kExitOk;
 }

@@ -7,6 +7,7 @@
 #include "platform.h"
 #include "std_files.h"
 #include "wav_writer.h"
+#include "wrong_kind.h"
 
 namespace pwcli {
 
@@ -33,6 +34,7 @@ void setupCau2Wav(CLI::App& cmd, Cau2WavOptions& opt) {
 }
 
 int runCau2Wav(const Cau2WavOptions& opt, const Console& console) {
+    if (refuseOtherKind("cau2wav", opt.cau, {pw::FileKind::Cau}, console)) return kExitFailed;
     const std::string target = opt.out.empty() ? wavPathForCau(opt.cau) : opt.out;
     if (isStdName(target)) {
         if (pw::Status s = writeThroughStdout(

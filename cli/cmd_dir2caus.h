@@ -20,6 +20,7 @@ struct Dir2CausOptions {
     bool mono = false;
     unsigned jobs = 0;  // processors for IMA ADPCM; 0 takes all
     ShapeOptions shape;
+    bool keepCaptions = false;  // a replaced CAU file's captions go into the new one
 };
 void setupDir2Caus(CLI::App& cmd, Dir2CausOptions& opt);
 int runDir2Caus(const Dir2CausOptions& opt, const Console& console);

@@ -161,6 +161,7 @@ int runExtract(const ExtractOptions& opt, const Console& console) {
     std::vector<std::string> fileOfSound(a.sounds.size());
 
     size_t written = 0, kept = 0, renamed = 0, failed = 0;
+    bool manifestKept = false;
     std::set<std::string> used;
     std::vector<uint8_t> buffer;
     // A name no disk can hold, or one an earlier entry took, gives way to the
@@ -183,8 +184,10 @@ int runExtract(const ExtractOptions& opt, const Console& console) {
             return false;
         }
         if (!opt.force && std::filesystem::exists(pw::fsPath(target), ec)) {
-            console.error(target + ": exists, kept (--force replaces it)");
+            // Keeping is what was asked for without --force, not a failure.
+            console.note(target + ": exists, kept (--force replaces it)");
             kept += counted;
+            manifestKept = manifestKept || !counted;
             return false;
         }
         return true;
@@ -245,7 +248,12 @@ int runExtract(const ExtractOptions& opt, const Console& console) {
     }
     console.result(std::to_string(written) + " written, " + std::to_string(kept) + " kept, " +
                    std::to_string(renamed) + " renamed, " + std::to_string(failed) + " failed");
-    return written == jobs.size() && manifestDone ? kExitOk : kExitFailed;
+    // A second run finds every file there: nothing went wrong.
+    const bool allThere = written + kept == jobs.size() && (manifestDone || manifestKept);
+    if (allThere && written == 0 && kept > 0)
+        console.result("all " + counted(kept, "file is", "files are") +
+                       " there already and kept; --force writes them again");
+    return allThere ? kExitOk : kExitFailed;
 }
 
 }  // namespace pwcli

@@ -12,8 +12,10 @@
 #include "json.h"
 #include "playability.h"
 #include "printable.h"
+#include "std_files.h"
 #include "text.h"
 #include "wav_probe.h"
+#include "wrong_kind.h"
 
 namespace pwcli {
 
@@ -128,8 +130,8 @@ int showCau(const std::string& path, pw::FileSource& src, bool json, const Conso
     if (!cau.info.hasCaption()) {
         console.result(field("caption", "none"));
     } else {
-        console.result(field(
-            "caption", num(cau.info.captions.size()) + " lines at offset " + num(h.captionOffset)));
+        console.result(field("caption", counted(cau.info.captions.size(), "line", "lines") +
+                                            " at offset " + num(h.captionOffset)));
         // Each line shows once the one before it has ended.
         uint64_t start = 0;
         for (const pw::CaptionLine& line : cau.info.captions) {
@@ -153,7 +155,8 @@ uint32_t wavFrames(const pw::WavProbe& p) {
     return p.dataSize / frameBytes;
 }
 
-int showWav(const std::string& path, bool json, const Console& console) {
+// `path` is read; `shown` names it in messages ("stdin" for -).
+int showWav(const std::string& path, const std::string& shown, bool json, const Console& console) {
     const pw::WavProbe p = pw::probeWav(path);
     if (!p.read.ok()) {
         console.error(p.read.why);
@@ -204,7 +207,7 @@ int showWav(const std::string& path, bool json, const Console& console) {
         console.result(terminalSafeJson(doc.dump()));
         return converts ? kExitOk : kExitFailed;
     }
-    console.result(path + ": WAV file, " +
+    console.result(shown + ": WAV file, " +
                    (!converts              ? "not converted: " + refusal
                     : plan.changes.empty() ? std::string("converts as ") + kindName(p.kind)
                                            : std::string("made game-ready")));
@@ -231,7 +234,7 @@ int showWav(const std::string& path, bool json, const Console& console) {
         console.result(
             field("frames",
                   num(p.sampleCount) + (p.hasFact ? " (fact chunk)" : " (counted from blocks)")));
-    for (const std::string& w : warnings) console.warning(path + ": " + w);
+    for (const std::string& w : warnings) console.warning(shown + ": " + w);
     return converts ? kExitOk : kExitFailed;
 }
 }  // namespace
@@ -241,26 +244,44 @@ void setupInfo(CLI::App& cmd, InfoOptions& opt) {
         "For a CAU file: its header fields, its caption lines with when each is shown,\n"
         "and its playing time. For a WAV file: whether wav2cau would copy it as it is,\n"
         "make it game-ready (saying what changes) or refuse it (saying why); exit 1 for\n"
-        "a WAV that would not convert.\n\n"
+        "a WAV that would not convert. FILE - reads stdin.\n\n"
         "  packwright info door.cau\n"
         "  packwright info door.wav --json");
-    cmd.add_option("FILE", opt.file, "CAU or WAV file")->required();
+    cmd.add_option("FILE", opt.file, "CAU or WAV file (- reads stdin)")->required();
     cmd.add_flag("--json", opt.json, "Print one JSON object");
 }
 
-int runInfo(const InfoOptions& opt, const Console& console) {
+namespace {
+int describe(const std::string& path, const std::string& shown, bool json, const Console& console) {
+    if (refuseOtherKind("info", path, {pw::FileKind::Cau, pw::FileKind::Wav}, console, "", shown))
+        return kExitFailed;
     pw::FileSource src;
-    if (pw::Status s = src.open(opt.file); !s.ok()) {
+    if (pw::Status s = src.open(path); !s.ok()) {
         console.error(s.why);
         return kExitFailed;
     }
     uint8_t id[4] = {};
     const bool haveId = src.readAt(0, id, sizeof id);
     if (haveId && std::memcmp(id, pw::kCauMagic.data(), 4) == 0)
-        return showCau(opt.file, src, opt.json, console);
-    if (haveId && std::memcmp(id, "RIFF", 4) == 0) return showWav(opt.file, opt.json, console);
-    console.error(opt.file + ": neither a CAU sound nor a WAV file");
+        return showCau(shown, src, json, console);
+    if (haveId && std::memcmp(id, "RIFF", 4) == 0) return showWav(path, shown, json, console);
+    console.error(shown + ": neither a CAU sound nor a WAV file");
     return kExitFailed;
+}
+}  // namespace
+
+int runInfo(const InfoOptions& opt, const Console& console) {
+    if (!isStdName(opt.file)) return describe(opt.file, opt.file, opt.json, console);
+    // The readers take a file, so what comes in is put in one first.
+    int code = kExitFailed;
+    if (pw::Status s = readThroughFile(
+            kMaxStdinBytes,
+            [&](const std::string& path) { code = describe(path, "stdin", opt.json, console); });
+        !s.ok()) {
+        console.error("info: " + s.why);
+        return kExitFailed;
+    }
+    return code;
 }
 
 }  // namespace pwcli

@@ -34,10 +34,6 @@ Json floatJson(pw::FloatBits bits) {
     return std::strtod(floatText(bits).c_str(), nullptr);
 }
 
-std::string counted(size_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 // The identifiers that play each sound, found once: an archive of 100,000
 // ids must not cost a pass over all of them for each.
 std::vector<std::vector<size_t>> idsOfSounds(const pw::Archive& a) {
@@ -116,6 +112,7 @@ void printJson(const pw::Archive& a, const std::unordered_map<uint32_t, std::str
         Json e = Json::object();
         e["index"] = i;
         e["sampleId"] = id.id;
+        e["id"] = pw::sampleIdHex(id.id);  // as the table shows it
         e["name"] = nameJson(id.name);
         e["offset"] = s.offset;
         e["size"] = s.size;

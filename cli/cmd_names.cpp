@@ -216,7 +216,7 @@ int runNames(const NamesOptions& opt, const Console& console) {
     for (const SourceFile& f : files) total += f.size;
     {
         constexpr unsigned kMiB = 20;
-        Progress progress(console, "scanning, MiB");
+        Progress progress(console, "scanning", "MiB");
         const auto totalMiB = static_cast<size_t>((total + (uint64_t{1} << kMiB) - 1) >> kMiB);
         uint64_t done = 0;
         auto advanced = [&](uint64_t n) {
@@ -270,12 +270,12 @@ int runNames(const NamesOptions& opt, const Console& console) {
     std::string materialCount;
     if (!materials.empty())
         materialCount = ", " + std::to_string(materialsNamed) + " of " +
-                        std::to_string(materials.size()) + " materials named";
-    console.result(opt.archive + ": " + std::to_string(named) + " entries named, " +
+                        counted(materials.size(), "material", "materials") + " named";
+    console.result(opt.archive + ": " + counted(named, "entry", "entries") + " named, " +
                    std::to_string(unnamed) + " unnamed, " + std::to_string(ambiguous) +
                    " with more than one candidate" + materialCount + " (" +
-                   std::to_string(files.size()) + " files, " + std::to_string(total) +
-                   " bytes scanned)");
+                   counted(files.size(), "file", "files") + ", " + counted(total, "byte", "bytes") +
+                   " scanned)");
     for (const std::string& line : details) console.result(line);
 
     bool ok = allRead;

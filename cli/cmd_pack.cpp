@@ -6,10 +6,15 @@
 #include <set>
 
 #include "archive.h"
+#include "archive_names.h"
+#include "byte_source.h"
 #include "file_io.h"
+#include "file_kind.h"
 #include "install_layout.h"
 #include "manifest.h"
+#include "not_converted.h"
 #include "paths.h"
+#include "placeholder.h"
 #include "platform.h"
 #include "playability.h"
 #include "printable.h"
@@ -61,11 +66,14 @@ bool inputsRefused(const std::string& dir, const std::vector<std::string>& names
     bool refused = false;
     for (const std::string& name : names) {
         const std::string sample = name.substr(0, name.size() - 4);
+        warnUnshowableCaption("pack", dir + name, console);
         if (pw::idOfIdName(sample)) continue;
         if (pw::Status s = pw::checkSampleName(sample); !s.ok()) {
             console.error("pack: " + dir + pw::printable(pw::nameForMessage(name)) + ": " + s.why +
                           "; rename the file");
             refused = true;
+        } else {
+            warnNonAsciiName("pack", sample, console);
         }
     }
     bool clash = false;
@@ -87,27 +95,32 @@ bool inputsRefused(const std::string& dir, const std::vector<std::string>& names
 }
 
 // The placeholder file whose first 36 bytes head the built-in sound: --placeholder,
-// or missing.cau where the program finds it; a warning when there is none.
+// or missing.cau where the program finds it. Without one the built-in header
+// gives the same bytes, so that is said only of a file that is there but
+// cannot serve, or of a missing.cau whose header is not the built-in one.
 std::string placeholderFile(const PackOptions& opt, const Console& console) {
     std::error_code ec;
     std::string placeholder = opt.placeholder;
-    std::string notFound;  // where missing.cau was looked for in vain
-    if (placeholder.empty()) {
-        const std::vector<std::string> places = pw::placeholderCandidates(pw::executablePath());
-        for (const std::string& p : places) {
-            if (std::filesystem::is_regular_file(pw::fsPath(p), ec)) {
+    if (placeholder.empty())
+        for (const std::string& p : pw::placeholderCandidates(pw::executablePath()))
+            if (std::filesystem::exists(pw::fsPath(p), ec)) {
                 placeholder = p;
                 break;
             }
-            notFound += (notFound.empty() ? "" : " nor ") + p;
-        }
+    if (placeholder.empty()) return placeholder;
+    uint8_t head[pw::kCauHeaderSize] = {};
+    pw::FileSource src;
+    const bool readable = std::filesystem::is_regular_file(pw::fsPath(placeholder), ec) &&
+                          src.open(placeholder).ok() && src.readAt(0, head, sizeof head);
+    if (!readable) {
+        console.warning(
+            placeholder +
+            " is unreadable or too short; the placeholder entry uses the built-in header");
+    } else if (opt.placeholder.empty() &&
+               !std::equal(head, head + sizeof head, pw::placeholderImage().begin())) {
+        console.warning("the placeholder entry takes its header from " + placeholder +
+                        ", which differs from the built-in one");
     }
-    if (placeholder.empty())
-        console.warning("no " + notFound + "; the placeholder entry uses the built-in header");
-    else if (!std::filesystem::is_regular_file(pw::fsPath(placeholder), ec) ||
-             std::filesystem::file_size(pw::fsPath(placeholder), ec) < 36)
-        console.warning(placeholder +
-                        " is missing or too short; the placeholder entry uses the built-in header");
     return placeholder;
 }
 
@@ -173,14 +186,14 @@ int packByManifest(const PackOptions& opt, const std::string& dir,
     }
     pw::BuildResult r;
     {
-        Progress progress(console, "packing");
+        Progress progress(console, target.archivePath, "sounds");
         r = pw::writePackedArchive(model, dir, files, target, std::ref(progress));
     }
     if (r.outcome != pw::BuildOutcome::Built) return buildFailed(r, target, console);
-    console.result(target.archivePath + ": " + std::to_string(r.packed) + " ids on " +
-                   std::to_string(files.size()) + " sounds, " +
-                   std::to_string(model.collisions.size()) + " collision records, " +
-                   std::to_string(r.archiveLength) + " bytes, by " + manifestPath);
+    console.result(target.archivePath + ": " + counted(r.packed, "id", "ids") + " on " +
+                   counted(files.size(), "sound", "sounds") + ", " +
+                   counted(model.collisions.size(), "collision record", "collision records") +
+                   ", " + counted(r.archiveLength, "byte", "bytes") + ", by " + manifestPath);
     console.result(target.listingPath);
     return kExitOk;
 }
@@ -211,13 +224,22 @@ void setupPack(CLI::App& cmd, PackOptions& opt) {
 
 int runPack(const PackOptions& opt, const Console& console) {
     const std::string dir = pw::withTrailingSeparator(opt.dir);
-    std::string archivePath;
-    if (!archivePathFor(opt, dir, console, archivePath)) return kExitUsage;
+    // The folder first: `pack demo.tpa folder` has the two swapped, and
+    // advice about NAME would mislead.
     std::error_code ec;
     if (!std::filesystem::is_directory(pw::fsPath(opt.dir), ec)) {
-        console.error(opt.dir + ": not a folder");
+        const pw::FileKind kind = pw::sniffFileKind(opt.dir);
+        if (!std::filesystem::exists(pw::fsPath(opt.dir), ec))
+            console.error("pack: the folder " + opt.dir + " does not exist");
+        else if (kind != pw::FileKind::Other)
+            console.error("pack: " + opt.dir + " is " + std::string(pw::kindName(kind)) +
+                          ", not a folder; the folder of CAU files comes first: pack DIR NAME");
+        else
+            console.error("pack: " + opt.dir + " is a file, not a folder of CAU files");
         return kExitFailed;
     }
+    std::string archivePath;
+    if (!archivePathFor(opt, dir, console, archivePath)) return kExitUsage;
     pw::Result<std::vector<std::string>> listed = pw::listCauFiles(dir);
     if (!listed.ok()) {
         console.error(listed.status.why);
@@ -241,12 +263,12 @@ int runPack(const PackOptions& opt, const Console& console) {
     if (inputsRefused(dir, names, console)) return kExitFailed;
     pw::BuildResult r;
     {
-        Progress progress(console, "packing");
+        Progress progress(console, target.archivePath, "sounds");
         r = pw::buildTpaArchiveTo(dir, names, target, placeholder, std::ref(progress));
     }
     if (r.outcome != pw::BuildOutcome::Built) return buildFailed(r, target, console);
-    console.result(target.archivePath + ": " + std::to_string(r.packed) + " sounds, " +
-                   std::to_string(r.archiveLength) + " bytes");
+    console.result(target.archivePath + ": " + counted(r.packed, "sound", "sounds") + ", " +
+                   counted(r.archiveLength, "byte", "bytes"));
     console.result(target.listingPath);
     return kExitOk;
 }

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include "archive_edit.h"
+#include "archive_names.h"
 #include "sample_names.h"
 
 namespace pwcli {
@@ -29,6 +30,7 @@ int runRename(const RenameOptions& opt, const Console& console) {
     pw::EditNotes notes;
     if (pw::Status s = pw::renameId(e.archive, from, to, notes); !s.ok())
         return refuseEdit(e, "rename", s.why, console);
+    warnNonAsciiName("rename", to, console);
     reportNotes(e, notes, console);
     return commitEdit(e,
                       "renamed " + what + " to " + to + " (sample id " +

@@ -11,6 +11,7 @@
 #include "printable.h"
 #include "sample_names.h"
 #include "tpa_verify.h"
+#include "wrong_kind.h"
 
 namespace pwcli {
 
@@ -26,9 +27,6 @@ nlohmann::ordered_json findingsJson(const pw::Problems& ps) {
     return list;
 }
 
-std::string counted(uint64_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
 }  // namespace
 
 void setupVerify(CLI::App& cmd, VerifyOptions& opt) {
@@ -46,6 +44,8 @@ void setupVerify(CLI::App& cmd, VerifyOptions& opt) {
 }
 
 int runVerify(const VerifyOptions& opt, const Console& console) {
+    if (refuseOtherKind("verify", opt.archive, {pw::FileKind::Archive}, console))
+        return kExitFailed;
     pw::FileSource src;
     if (pw::Status s = src.open(opt.archive); !s.ok()) {
         console.error(s.why);

@@ -9,6 +9,7 @@
 #include "option_groups.h"
 #include "paths.h"
 #include "std_files.h"
+#include "wrong_kind.h"
 
 namespace pwcli {
 
@@ -81,8 +82,8 @@ int loadCaption(const CaptionOptions& opt, const std::string& command, const Con
         timing.fifths = std::move(times.value);
         if (timing.fifths.size() != lineCount) {
             console.error(command + ": --caption-times gives " +
-                          std::to_string(timing.fifths.size()) + " times for " +
-                          std::to_string(lineCount) + " caption lines");
+                          counted(timing.fifths.size(), "time", "times") + " for " +
+                          counted(lineCount, "caption line", "caption lines"));
             return kExitUsage;
         }
     }
@@ -136,6 +137,10 @@ int runWav2Cau(const Wav2CauOptions& opt, const Console& console) {
     // the first's on a disk that ignores case.
     std::unordered_map<std::string, std::string> writtenFrom;
     for (const std::string& wav : opt.wavs) {
+        if (refuseOtherKind("wav2cau", wav, {pw::FileKind::Wav}, console)) {
+            exitCode = kExitFailed;
+            continue;
+        }
         std::string target = opt.out.empty() ? pw::cauPathForWav(wav) : opt.out;
         if (auto [it, fresh] = writtenFrom.emplace(pw::foldedName(target), wav); !fresh) {
             console.error(wav + ": not converted: " + target + " is the output of " + it->second +

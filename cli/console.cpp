@@ -1,5 +1,7 @@
 #include "console.h"
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <utility>
 
@@ -16,6 +18,12 @@
 #endif
 
 namespace pwcli {
+
+namespace {
+volatile std::sig_atomic_t progressOpen = 0;
+}  // namespace
+
+bool progressLineOpen() { return progressOpen != 0; }
 
 // Lines carry names and text from files; whatever a terminal would act on is
 // shown escaped. Callers escape line breaks inside names themselves.
@@ -38,13 +46,29 @@ void Console::note(const std::string& line) const {
     std::fprintf(stderr, "packwright: %s\n", line.c_str());
 }
 
+std::string counted(uint64_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 bool stderrIsTerminal() { return PW_ISATTY(PW_FILENO(stderr)) != 0; }
 
-Progress::Progress(const Console& console, std::string verb)
-    : enabled_(!console.quiet && stderrIsTerminal()), verb_(std::move(verb)) {}
+std::string withThousands(uint64_t n) {
+    std::string digits = std::to_string(n), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i != 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+Progress::Progress(const Console& console, std::string what, std::string unit)
+    : enabled_(!console.quiet && stderrIsTerminal()),
+      what_(pw::printable(what)),
+      unit_(std::move(unit)) {}
 
 Progress::~Progress() {
-    if (drawn_) std::fprintf(stderr, "\r%*s\r", static_cast<int>(verb_.size() + 24), "");
+    if (drawn_) std::fprintf(stderr, "\r%*s\r", static_cast<int>(width_), "");
+    progressOpen = 0;
 }
 
 void Progress::operator()(size_t done, size_t total) {
@@ -54,8 +78,13 @@ void Progress::operator()(size_t done, size_t total) {
     if (done != total && done - lastShown_ < step && drawn_) return;
     lastShown_ = done;
     drawn_ = true;
-    std::fprintf(stderr, "\r%s %llu/%llu", verb_.c_str(), static_cast<unsigned long long>(done),
-                 static_cast<unsigned long long>(total));
+    progressOpen = 1;
+    const std::string line = what_ + ": " + std::to_string(done * 100 / total) + "% (" +
+                             withThousands(done) + " of " + withThousands(total) + " " + unit_ +
+                             ")";
+    // Padded to the longest line so far, so a shorter one leaves no tail.
+    width_ = std::max(width_, line.size());
+    std::fprintf(stderr, "\r%-*s", static_cast<int>(width_), line.c_str());
     std::fflush(stderr);
 }
 

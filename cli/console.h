@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace pwcli {
@@ -25,13 +26,21 @@ struct Console {
     void note(const std::string& line) const;
 };
 
+// "1 entry", "2 entries": a count with its noun in the number it takes.
+std::string counted(uint64_t n, const char* one, const char* many);
+
 bool stderrIsTerminal();
 
-// "verb 123/2000" redrawn in place on stderr, only when it is a terminal and
-// not quiet; cleared when the work ends.
+// True while a progress line is drawn without its line end; safe to read
+// from a signal handler, which ends the line before its message.
+bool progressLineOpen();
+
+// "door.wav: 42% (5,400 of 12,914 blocks)" redrawn in place on stderr, only
+// when it is a terminal and not quiet; cleared when the work ends. `what`
+// names the file (or the work), `unit` what is counted.
 class Progress {
 public:
-    Progress(const Console& console, std::string verb);
+    Progress(const Console& console, std::string what, std::string unit);
     ~Progress();
     void operator()(size_t done, size_t total);
 
@@ -39,7 +48,11 @@ private:
     bool enabled_;
     bool drawn_ = false;
     size_t lastShown_ = 0;
-    std::string verb_;
+    size_t width_ = 0;  // of the longest line drawn, to clear it
+    std::string what_, unit_;
 };
+
+// 12914 as "12,914".
+std::string withThousands(uint64_t n);
 
 }  // namespace pwcli

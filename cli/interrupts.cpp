@@ -4,15 +4,28 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "console.h"
 #include "live_temps.h"
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <io.h>
+#else
 #include <unistd.h>
 #endif
 
 namespace pwcli {
 
 namespace {
+void say(const char* text) {
+    size_t n = 0;
+    while (text[n]) ++n;
+#if defined(_WIN32)
+    (void)_write(2, text, static_cast<unsigned>(n));
+#else
+    (void)!write(2, text, n);
+#endif
+}
+
 void removeTempsAndExit(int sig) {
     for (size_t i = 0; i < pw::kLiveTempSlots; ++i)
         if (const char* path = pw::liveTempAt(i)) {
@@ -22,6 +35,11 @@ void removeTempsAndExit(int sig) {
             unlink(path);
 #endif
         }
+    // Only what a signal handler may do: write(2), no allocation.
+    if (progressLineOpen()) say("\n");
+    say(pw::anyOutputCommitted()
+            ? "packwright: interrupted; what was finished is kept, nothing half-written is left\n"
+            : "packwright: interrupted; nothing was changed\n");
     std::_Exit(128 + sig);
 }
 

@@ -2,14 +2,30 @@
 
 #include <functional>
 
+#include "byte_source.h"
+#include "cau_reader.h"
 #include "playability.h"
 
 namespace pwcli {
 
+void warnUnshowableCaption(const std::string& command, const std::string& path,
+                           const Console& console) {
+    pw::FileSource src;
+    if (!src.open(path).ok()) return;
+    const pw::CauRead r = pw::readCau(src);
+    if (r.ok() && r.info.unshowableCaption)
+        console.warning(command + ": " + path + ": " +
+                        pw::unshowableCaptionText(*r.info.unshowableCaption));
+}
+
+std::string whyAfterName(const std::string& why, const std::string& name) {
+    return why.compare(0, name.size() + 2, name + ": ") == 0 ? why.substr(name.size() + 2) : why;
+}
+
 void reportNotConverted(const Console& console, const std::string& name,
                         const pw::ConvertResult& r) {
     if (!r.status.ok()) {
-        console.error(name + ": not converted: " + r.status.why);
+        console.error(name + ": not converted: " + whyAfterName(r.status.why, name));
         return;
     }
     if (r.refusal.refused()) {
@@ -25,7 +41,7 @@ void reportNotConverted(const Console& console, const std::string& name,
 void reportChanges(const Console& console, const std::string& name, const pw::ConvertResult& r) {
     if (r.changes.empty()) return;
     std::string line = name + ": " + r.changes;
-    if (r.clipped > 0) line += ", " + std::to_string(r.clipped) + " samples clipped";
+    if (r.clipped > 0) line += ", " + counted(r.clipped, "sample", "samples") + " clipped";
     console.note(line);
     if (r.levelled) console.note(name + ": " + r.level.describe());
 }
@@ -45,7 +61,7 @@ pw::ConvertOptions convertOptions(bool adpcm, bool exact, bool mono, unsigned jo
 pw::ConvertResult convertWav(const std::string& wav, const std::string& target,
                              const std::string& caption, pw::ConvertOptions options,
                              const pw::CaptionTiming& timing, const Console& console) {
-    Progress progress(console, "encoding");
+    Progress progress(console, wav, "blocks");
     if (options.adpcm) options.encodeProgress = std::ref(progress);
     return pw::convertWavToCau(wav, target, caption, options, timing);
 }

@@ -24,6 +24,16 @@ pw::ConvertOptions convertOptions(bool adpcm, bool exact, bool mono, unsigned jo
 
 // One WAV file converted as wav2cau converts it, with the progress line
 // while it encodes IMA ADPCM. Reports nothing else.
+// A warning naming the first caption line of the CAU file at `path` that
+// the game cannot show, as verify would find it in the archive. A file that
+// cannot be read is left to the command's own checks.
+void warnUnshowableCaption(const std::string& command, const std::string& path,
+                           const Console& console);
+
+// `why` without a leading "NAME: ", for a line that names the file already:
+// a file is named once per line.
+std::string whyAfterName(const std::string& why, const std::string& name);
+
 pw::ConvertResult convertWav(const std::string& wav, const std::string& target,
                              const std::string& caption, pw::ConvertOptions options,
                              const pw::CaptionTiming& timing, const Console& console);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "file_io.h"
+#include "live_temps.h"
 #include "platform.h"
 
 #ifdef _WIN32
@@ -45,6 +46,26 @@ pw::Result<std::string> readStdin(size_t cap) {
     }
     if (std::ferror(stdin)) return Text::failure("stdin: read failed");
     return Text::of(std::move(out));
+}
+
+pw::Status readThroughFile(size_t cap, const std::function<void(const std::string&)>& read) {
+    pw::Result<std::string> in = readStdin(cap);
+    if (!in.ok()) return in.status;
+    std::error_code ec;
+    std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
+    if (ec) dir = ".";
+    const std::string temp =
+        pw::fsPathText(dir / ("packwright-stdin-" + std::to_string(PW_GETPID()) + ".tmp"));
+    // A scratch file, not an output: an interrupt removes it, and it does
+    // not count as something the run changed.
+    std::FILE* f = pw::openFile(temp, "wbx");
+    if (!f) return pw::Status::failure("cannot create " + temp + " for stdin");
+    pw::noteLiveTemp(temp);
+    const bool written = std::fwrite(in.value.data(), 1, in.value.size(), f) == in.value.size();
+    if (std::fclose(f) == 0 && written) read(temp);
+    pw::removeFile(temp);
+    pw::dropLiveTemp(temp);
+    return written ? pw::Status::success() : pw::Status::failure(temp + ": write failed");
 }
 
 pw::Status writeThroughStdout(const std::function<pw::Status(const std::string&)>& write) {

@@ -15,6 +15,8 @@ echo "== example sounds"
 echo
 echo "== $pw adpcm: a game-ready IMA ADPCM WAV from the creak"
 "$pw" adpcm "$demo/sounds/creak.wav" -o "$demo/sounds/creak_ima.wav"
+echo
+echo "== ls -l $demo/sounds   (the WAV files to convert)"
 ls -l "$demo/sounds"
 
 echo
@@ -30,6 +32,7 @@ echo
 echo "== $pw pack $demo/sounds demo.tpa"
 "$pw" pack "$demo/sounds" demo.tpa
 echo
+echo "== $demo/sounds/demo_SampleIDs.txt   (the listing: the sample name of each sound)"
 cat "$demo/sounds/demo_SampleIDs.txt"
 
 echo
@@ -54,19 +57,25 @@ echo "== $pw verify $game/Effects.tpa"
 
 echo
 echo "== a new dinosaur vocal: add it as mono, then give it its level and fall-off"
+echo "== $pw add $game/Effects.tpa --mono $game/raptor_call.wav"
 cp "$demo/sounds/door.wav" "$game/raptor_call.wav"
 "$pw" add "$game/Effects.tpa" --mono "$game/raptor_call.wav"
+echo "== $pw set $game/Effects.tpa raptor_call --attenuation 0.5 --volume -3"
 "$pw" set "$game/Effects.tpa" raptor_call --attenuation 0.5 --volume -3
 
 echo
 echo "== extract, edit the manifest (the far roar 3 dB louder), pack"
+echo "== $pw extract $game/Effects.tpa -o $game/fx"
 "$pw" extract "$game/Effects.tpa" -o "$game/fx"
 sed -i 's/^volume -9$/volume -6/' "$game/fx/manifest.txt"
 mkdir -p "$game/mod"
+echo "== $pw pack $game/fx -o $game/mod/Effects.tpa   (packed by the edited manifest)"
 "$pw" pack "$game/fx" -o "$game/mod/Effects.tpa"
+echo "== $pw list $game/mod/Effects.tpa"
 "$pw" list "$game/mod/Effects.tpa"
 
 echo
+echo "== results"
 echo "Results are in $demo/sounds: the CAU files, demo.tpa and demo_SampleIDs.txt;"
 echo "and in $demo/game: Effects.tpa and, in fx/ and mod/, its round trip."
 if [ -f "$build_win/packwright.exe" ]; then

@@ -119,7 +119,7 @@ TEST(CliCaption, TextFilesAndTimesGiveTheseBytes) {
          "",
          2,
          {},
-         "1 times for 2 caption lines"},
+         "1 time for 2 caption lines"},
         {"--caption-times not a number",
          "--caption A --caption-times 1e3",
          "",
@@ -203,8 +203,7 @@ TEST(CliCaption, InfoReportsWhatTheGameCannotShow) {
     EXPECT_TRUE(contains(r.err, "caption line 3, column 256: the line is longer")) << r.err;
     EXPECT_TRUE(contains(r.err, "the captions last 7.6 s, longer than the sound's 2.000 s"))
         << r.err;
-    EXPECT_TRUE(
-        contains(packwright(tmp, "info --json a.cau").out, "\"start\":2.0,\"end\":4.8"));
+    EXPECT_TRUE(contains(packwright(tmp, "info --json a.cau").out, "\"start\":2.0,\"end\":4.8"));
 }
 
 TEST(CliCaption, AddTakesTheSameRulesAndTimes) {

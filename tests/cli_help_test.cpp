@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fixtures.h"
+#include "help_examples.h"
 #include "run_cli.h"
 
 using fx::contains;
@@ -263,6 +264,33 @@ TEST(CliHelp, ReadmeSynopsisMatchesEveryHelp) {
     for (const auto& [command, line] : synopsis)
         EXPECT_NE(std::find(commands.begin(), commands.end(), command), commands.end())
             << "README's synopsis names " << command << ", which is no subcommand";
+}
+
+TEST(CliHelp, ExamplesAreShownAsACommandPromptTakesThem) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"  packwright dir2caus sounds/", "  packwright-cli dir2caus sounds\\"},
+        {"  packwright wav2cau door.wav --caption $'Who?\\nMe.' --caption-times 1.5,3",
+         "  packwright-cli wav2cau door.wav --caption-file lines.txt --caption-times 1.5,3"},
+        {"  packwright hash missing 'Sounds\\Door'",
+         "  packwright-cli hash missing \"Sounds\\Door\""},
+        {"  packwright cau2wav door.cau -o /tmp/listen.wav",
+         "  packwright-cli cau2wav door.cau -o %TEMP%\\listen.wav"},
+        {"  packwright pack sounds/ -o /mods/mod.tpa   (and /mods/mod_SampleIDs.txt)",
+         "  packwright-cli pack sounds\\ -o C:\\mods\\mod.tpa   (and C:\\mods\\mod_SampleIDs.txt)"},
+        {"  packwright adpcm a.wav -o b.wav && packwright wav2cau b.wav",
+         "  packwright-cli adpcm a.wav -o b.wav && packwright-cli wav2cau b.wav"},
+        // No Command Prompt form: Windows has no such player.
+        {"  packwright extract s.tpa door --wav -o - | play -t wav -", ""},
+    };
+    for (const auto& [linux, windows] : cases) EXPECT_EQ(pwcli::windowsExample(linux), windows);
+
+    // Every command's help, and the program's, carries both forms.
+    fx::TempDir tmp;
+    for (const char* args : {"--help", "wav2cau --help", "pack --help", "extract --help"}) {
+        const RunResult r = packwright(tmp, args);
+        EXPECT_TRUE(contains(r.out, "\nIn a Windows Command Prompt:\n  packwright-cli ")) << r.out;
+        EXPECT_FALSE(contains(r.out, "packwright-cli extract sounds.tpa door --wav")) << r.out;
+    }
 }
 
 }  // namespace

@@ -140,7 +140,7 @@ TEST(CliManifest, ASharedSoundIsWrittenOnceAndTheManifestSaysWhoPlaysIt) {
     // Kept unless --force, like the sounds.
     fx::writeText(tmp / "out/manifest.txt", "mine");
     r = packwright(tmp, "extract Effects.tpa -o out");
-    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.code, 0);
     EXPECT_TRUE(contains(r.err, "out/manifest.txt: exists, kept (--force replaces it)")) << r.err;
     EXPECT_EQ(fx::readText(tmp / "out/manifest.txt"), "mine");
     EXPECT_EQ(packwright(tmp, "extract Effects.tpa -o out --force").code, 0);
@@ -275,7 +275,9 @@ TEST(CliManifest, PackOfOneOrTwoSounds) {
                           fx::cauFile(fx::pcmHeader(1, 8, 11025), fx::pattern(30 + k)));
         RunResult r = packwright(tmp, "pack snd addon.tpa");
         ASSERT_EQ(r.code, 0) << n << ": " << r.err;
-        EXPECT_TRUE(contains(r.out, "snd/addon.tpa: " + std::to_string(n) + " sounds")) << r.out;
+        EXPECT_TRUE(contains(
+            r.out, "snd/addon.tpa: " + std::to_string(n) + (n == 1 ? " sound," : " sounds,")))
+            << r.out;
         const GameView v = gameView(tmp / "snd/addon.tpa");
         EXPECT_EQ(v.ids.size(), n + 1);
         EXPECT_TRUE(v.placeholder);

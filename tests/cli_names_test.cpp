@@ -208,7 +208,7 @@ TEST(CliNames, RecoversTheMaterialsOfTheCollisionRecords) {
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(contains(r.out,
                          "Effects.tpa: 3 entries named, 2 unnamed, 0 with more than one candidate, "
-                         "4 of 4 materials named (1 files,"))
+                         "4 of 4 materials named (1 file,"))
         << r.out;
     EXPECT_TRUE(contains(r.out, "Effects_SampleIDs.txt\nEffects_Materials.txt\n")) << r.out;
     // Materials stay out of the listing, sample names out of the materials.

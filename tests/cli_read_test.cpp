@@ -143,11 +143,13 @@ TEST(CliRead, PackThenExtractGivesTheSameFiles) {
     const pw::PlaceholderImage& ph = pw::placeholderImage();
     EXPECT_EQ(fx::readFile(p.tmp / "out/missing.cau"), Bytes(ph.begin(), ph.end()));
 
-    // Existing files are kept, then replaced with --force.
+    // Existing files are kept, which is no failure, then replaced with --force.
     fx::writeFile(p.tmp / "out/door.cau", fx::pattern(5));
     r = packwright(p.tmp, "extract snd/sounds.tpa -o out");
-    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.code, 0);
     EXPECT_TRUE(contains(r.out, "0 written, 3 kept")) << r.out;
+    EXPECT_TRUE(contains(r.out, "all 3 files are there already and kept; --force writes them"))
+        << r.out;
     EXPECT_EQ(fx::readFile(p.tmp / "out/door.cau"), fx::pattern(5));
     EXPECT_EQ(packwright(p.tmp, "extract snd/sounds.tpa -o out --force").code, 0);
     EXPECT_EQ(fx::readFile(p.tmp / "out/door.cau"), p.sounds[0].cau);
@@ -331,13 +333,14 @@ assert list(d) == ['entryCount', 'archiveLength', 'identifiers', 'sounds', 'coll
                    'entries', 'collisions'], list(d)
 assert d['entryCount'] == 4 and d['archiveLength'] == 88236 + 248 + 137 + 475 + 1064
 assert (d['identifiers'], d['sounds'], d['collisionRecords'], d['collisions']) == (4, 4, 0, [])
-keys = ['index', 'sampleId', 'name', 'offset', 'size', 'codec', 'sampleRate', 'channels',
+keys = ['index', 'sampleId', 'id', 'name', 'offset', 'size', 'codec', 'sampleRate', 'channels',
         'bitsPerSample', 'duration', 'hasCaption', 'attenuation', 'masterVolume', 'sharedWith']
 for i, e in enumerate(d['entries']):
     assert list(e) == keys, list(e)
     assert e['index'] == i
 assert [e['name'] for e in d['entries']] == ['missing', 'door', 'caf\u00e9 "x"', None]
 assert d['entries'][0]['sampleId'] == 0xF0A07BD9 and d['entries'][0]['offset'] == 248
+assert all(e['id'] == '%08X' % e['sampleId'] for e in d['entries'])
 assert [e['codec'] for e in d['entries']] == ['pcm', 'pcm', 'pcm', 'ima-adpcm']
 assert [e['hasCaption'] for e in d['entries']] == [False, False, True, False]
 assert d['entries'][1]['sampleRate'] == 11025 and d['entries'][1]['bitsPerSample'] == 8

@@ -224,10 +224,14 @@ TEST(Cli, ProgressShowsOnlyOnATerminal) {
         fx::writeFile(tmp / "snd" / ("s" + std::to_string(i) + ".wav"), fx::pcmWav(fx::pattern(8)));
     // Three blocks of IMA ADPCM, so the count is not just 1/1.
     fx::writeFile(tmp / "long.wav", fx::pcmWav(fx::pattern(3 * 2049 * 4), 2));
+    std::filesystem::create_directory(tmp / "big");
+    fx::writeFile(tmp / "big" / "long.wav", fx::pcmWav(fx::pattern(3 * 2049 * 4), 2));
     const std::pair<const char*, const char*> cases[] = {
-        {"dir2caus snd", "converting 5/5"},
-        {"adpcm long.wav -o ima.wav", "encoding 3/3"},
-        {"wav2cau --adpcm long.wav -o ima.cau", "encoding 3/3"},
+        {"dir2caus snd", "snd: 100% (5 of 5 files)"},
+        // Inside a long file of a folder too.
+        {"dir2caus --adpcm big", "big/long.wav: 33% (1 of 3 blocks)"},
+        {"adpcm long.wav -o ima.wav", "long.wav: 33% (1 of 3 blocks)"},
+        {"wav2cau --adpcm long.wav -o ima.cau", "long.wav: 100% (3 of 3 blocks)"},
     };
     for (const auto& [args, shown] : cases) {
         // script(1) gives the run a terminal for its output streams.

@@ -58,6 +58,11 @@ done
 check "README.txt has CR LF line ends" \
   test "$(grep -c $'\r$' "$windows/README.txt")" = "$(wc -l <"$windows/README.txt")"
 check "README.txt names this version" grep -q "packwright-$version-windows-x64.zip" "$windows/README.txt"
+check "the zip's README.txt speaks to Windows users first" \
+  test "$(head -n 1 "$windows/README.txt")" = $'You have the Windows release of Packwright.\r'
+linux_readme=$linux/share/doc/packwright/README.txt
+check "the tarball's README.txt names the folder it unpacks to" \
+  grep -qF "cp -r $linux_name/* " "$linux_readme"
 
 # The demo's job on the example sounds, with the program that `run` calls.
 job() {

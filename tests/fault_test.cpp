@@ -143,6 +143,12 @@ TEST(Faults, KilledPackLeavesThePreviousArchive) {
         const int temporaries = takeTemporaries(after);
         if (c.sig != SIGKILL) {
             EXPECT_EQ(temporaries, 0) << what;
+            // Said last, and true: only a run that put nothing in place says
+            // nothing was changed.
+            EXPECT_TRUE(contains(r.err, c.left == Left::Old
+                                            ? "packwright: interrupted; nothing was changed\n"
+                                            : "packwright: interrupted; what was finished is kept"))
+                << what << ": " << r.err;
         } else {
             EXPECT_GT(temporaries, 0) << what << ": it was not stopped halfway";
         }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The command line installed under a prefix (`cmake --install`): it finds
 # missing.cau in share/packwright, takes one beside the program first, and
-# names both places when there is none. Usage: install_test.sh BUILD_DIR
+# warns only about one whose header is not the built-in one (the archive's
+# bytes are the same without it). Usage: install_test.sh BUILD_DIR
 set -uo pipefail
 build=$(cd "$1" && pwd)
 work=$(mktemp -d)
@@ -35,9 +36,15 @@ beside=$prefix/bin/missing.cau
 shared=$prefix/share/packwright/missing.cau
 
 fill "$shared" S
+cp "$build/missing.cau" "$shared"
 check "pack from the prefix" pack
+check "the shipped missing.cau: no warning" test ! -s "$work/err.txt"
+
+fill "$shared" S
+pack
 check "entry 0 header from share/packwright/missing.cau" test "$(entry0_header)" = "$(head -c 36 "$shared")"
-check "no warning" test ! -s "$work/err.txt"
+check "one that differs is named" \
+  grep -qF "the placeholder entry takes its header from $shared, which differs from the built-in one" "$work/err.txt"
 
 fill "$beside" B
 pack
@@ -47,6 +54,11 @@ rm -f "$beside" "$shared"
 pack
 check "without missing.cau: the built-in header" \
   test "$(entry0_header | od -An -tx1)" = "$(head -c 36 "$build/missing.cau" | od -An -tx1)"
-check "and a warning naming both places" \
-  grep -qF "no $beside nor $shared; the placeholder entry uses the built-in header" "$work/err.txt"
+check "and no warning: the bytes are the same" test ! -s "$work/err.txt"
+
+fill "$shared" S
+truncate -s 10 "$shared"
+pack
+check "one too short to serve is named" \
+  grep -qF "$shared is unreadable or too short; the placeholder entry uses the built-in header" "$work/err.txt"
 [ "$failures" -eq 0 ]

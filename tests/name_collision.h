@@ -18,8 +18,8 @@ inline std::string collidingName(const std::string& name, unsigned skip = 0) {
     uint8_t byTopByte[256];
     for (unsigned i = 0; i < 256; ++i) byTopByte[pw::kCrcTable[i] >> 24] = static_cast<uint8_t>(i);
     auto usable = [](uint8_t b) {
-        return b > ' ' && b <= '~' && pw::foldNameByte(b) == b && !pw::isNameSeparator(b) &&
-               b != '.';
+        return b > ' ' && pw::isPrintableNameByte(b) && pw::foldNameByte(b) == b &&
+               !pw::isNameSeparator(b) && b != '.';
     };
     for (unsigned n = 0;; ++n) {
         const std::string prefix = "decoy" + std::to_string(n) + "_";

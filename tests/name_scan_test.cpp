@@ -84,6 +84,13 @@ TEST(NameScan, FindsNamesWhereverTheyAreSpelledOut) {
          std::string(1019, 'n') + " x1; " + std::string(1019, 'n') + ".wav x1; "},
         {"runs shorter than the minimum", "ab\0ab/\0"s, {"ab"}, "ab x1; "},
         {"a higher minimum keeps out short runs", "door\0door.wav\0"s, {"door"}, "door x1; ", 5},
+        // Scripts put names in lists, assignments, calls and quotes.
+        {"before a comma", "roar,", {"roar"}, "roar x1; "},
+        {"after an equals sign", "sound=roar", {"roar", "sound"}, "roar x1; sound x1; "},
+        {"in a call", "Play(roar)", {"roar", "Play"}, "roar x1; Play x1; "},
+        {"in single quotes", "'roar'", {"roar"}, "roar x1; "},
+        {"among every cut", "a;b[roar]{roar}<roar>\troar", {"roar"}, "roar x4; "},
+        {"a tab ends a run", "door\troar", {"door\troar", "roar"}, "roar x1; "},
         {"names repeated", "wind\0wind\0Wind\0"s, {"wind"}, "wind x3; "},
         {"nothing printable", "\x01\x02\x03\x80\xFF\n\t"s, {"wind"}, ""},
         {"empty", "", {"wind"}, ""},

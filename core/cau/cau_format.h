@@ -81,6 +81,12 @@ double durationSeconds(const CauHeader& h);
 // "WBORn" and three zero bytes: "WBOR", then the version "n\0\0\0".
 inline constexpr std::array<uint8_t, 8> kCauMagic = {'W', 'B', 'O', 'R', 'n', 0, 0, 0};
 
+// True when `bytes` begin as a CAU file: "WBOR", whatever version follows.
+inline bool hasCauMagic(const uint8_t* bytes, size_t count) {
+    return count >= 4 && bytes[0] == kCauMagic[0] && bytes[1] == kCauMagic[1] &&
+           bytes[2] == kCauMagic[2] && bytes[3] == kCauMagic[3];
+}
+
 constexpr CauHeaderBytes encodeCauHeader(const CauHeader& h) {
     CauHeaderBytes b{};
     for (size_t i = 0; i < kCauMagic.size(); ++i) b[cau::kOffMagic + i] = kCauMagic[i];

@@ -211,6 +211,15 @@ CauRead readCau(const CauHeaderBytes& raw, ByteSource& src, bool keepCaptions) {
     return r;
 }
 
+std::string unshowableCaptionText(const CaptionFault& f) {
+    return "caption line " + num(f.line) +
+           (f.tooLong ? " is " + f.why + "; the game shows at most " + num(kMaxCaptionLineLength) +
+                            " in a line"
+                      : ", column " + num(f.column) + ": " + f.why +
+                            "; the game shows only printable ASCII (" + num(kFirstShownChar) +
+                            " to " + num(kLastShownChar) + ")");
+}
+
 Problems cauPlayProblems(const CauHeaderBytes& raw) {
     Problems out;
     const CauHeader h = decodeCauHeader(raw.data());

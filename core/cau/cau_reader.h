@@ -65,6 +65,11 @@ CauRead readCau(ByteSource& src);
 // copy is what the game plays by.
 CauRead readCau(const CauHeaderBytes& header, ByteSource& src, bool keepCaptions = true);
 
+// "caption line 2, column 4: U+2019 ... ; the game shows only printable
+// ASCII (32 to 126)": why the game cannot show a stored caption line, as
+// verify, pack and add say it.
+std::string unshowableCaptionText(const CaptionFault& f);
+
 // What keeps the game from playing a sound that reads well: the codec, the
 // channels, the bits per sample, the rate and the length.
 Problems cauPlayProblems(const CauHeaderBytes& header);

@@ -225,7 +225,8 @@ size_t DirConversionSummary::failed() const {
 }
 
 DirConversionSummary convertWavDirectory(const std::string& dir, const ProgressFn& progress,
-                                         const ConvertOptions& options) {
+                                         const ConvertOptions& options,
+                                         const DirFileHook& eachFile) {
     DirConversionSummary summary;
     Result<std::vector<std::string>> listed = listMatching(dir, "wav");
     summary.listing = listed.status;
@@ -243,8 +244,11 @@ DirConversionSummary convertWavDirectory(const std::string& dir, const ProgressF
                                        " already; rename one of them");
             summary.files.push_back({names[i], r});
         } else {
+            DirFilePlan plan{options, {}, {}};
+            if (eachFile) eachFile(names[i], dir + target, plan);
             summary.files.push_back(
-                {names[i], convertWavToCau(dir + names[i], dir + target, {}, options)});
+                {names[i], convertWavToCau(dir + names[i], dir + target, plan.caption, plan.options,
+                                           plan.timing)});
         }
         if (progress) progress(i + 1, names.size());
     }

@@ -110,10 +110,22 @@ struct DirConversionSummary {
     size_t failed() const;   // unreadable or unwritable
 };
 
+// What one file of a folder is converted with: the folder's options and no
+// caption, unless a DirFileHook changes them for that file.
+struct DirFilePlan {
+    ConvertOptions options;
+    std::string caption;
+    CaptionTiming timing;
+};
+// Called before each file with its entry name and the CAU path it becomes.
+using DirFileHook =
+    std::function<void(const std::string& wavName, const std::string& cauPath, DirFilePlan& plan)>;
+
 // Converts every entry of `dir` whose name ends in "wav" (any case) into the
 // same name with "cau" in place of those letters. Rejected files are skipped
 // and the run goes on; each file's outcome is in the summary.
 DirConversionSummary convertWavDirectory(const std::string& dir, const ProgressFn& progress = {},
-                                         const ConvertOptions& options = {});
+                                         const ConvertOptions& options = {},
+                                         const DirFileHook& eachFile = {});
 
 }  // namespace pw

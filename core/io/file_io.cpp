@@ -154,6 +154,10 @@ Status AtomicOutFile::open(const std::string& targetPath) {
         if (!file_) {
             int err = errno;
             tempPath_.clear();
+            const std::string dir = dirOf(targetPath);
+            if (err == ENOENT && !dir.empty() && !std::filesystem::is_directory(fsPath(dir), ec))
+                return Status::failure("cannot write " + targetPath + ": the folder " + dir +
+                                       " does not exist; make it first, or write elsewhere");
             return Status::failure("cannot create a file beside " + targetPath + ": " +
                                    reasonOf(err));
         }
@@ -221,6 +225,7 @@ Status AtomicOutFile::commit() {
         return moved;
     }
     dropLiveTemp(tempPath_);
+    noteCommittedOutput();
     tempPath_.clear();
     return Status::success();
 }

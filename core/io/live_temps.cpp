@@ -14,8 +14,12 @@ static_assert(std::atomic<bool>::is_always_lock_free);
 std::atomic<InterruptAction> action{nullptr};
 std::atomic<int> holds{0};
 std::atomic<int> pending{0};
+std::atomic<int> committed{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 }  // namespace
+
+void noteCommittedOutput() { committed.fetch_add(1); }
+bool anyOutputCommitted() { return committed.load() != 0; }
 
 void noteLiveTemp(const std::string& path) {
     if (path.size() >= kLiveTempPathBytes) return;

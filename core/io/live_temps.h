@@ -17,6 +17,12 @@ constexpr size_t kLiveTempPathBytes = 4096;
 void noteLiveTemp(const std::string& path);
 void dropLiveTemp(const std::string& path);
 
+// Counts outputs put in place under their real names during this run, so an
+// interrupt can say whether anything was changed. Safe to read from a signal
+// handler.
+void noteCommittedOutput();
+bool anyOutputCommitted();
+
 // The path in `slot`, or nullptr. Safe to call from a signal handler.
 const char* liveTempAt(size_t slot);
 

@@ -79,12 +79,22 @@ inline void storeU64le(uint8_t* p, uint64_t v) {
     }
 }
 
-// Bit k set when byte k of the word `x` (the first lowest) is printable.
+// Bit k set when byte k of the word `x` (the first lowest) is a name byte:
+// printable and no run cut.
 constexpr unsigned printableBits(uint64_t x) {
     constexpr uint64_t kOnes = 0x0101010101010101u, kHigh = kOnes * 0x80;
     const uint64_t low = x & ~kHigh;  // with no carry from byte to byte below
-    const uint64_t bits = ~x & (low + kOnes * (0x80 - kFirstNameByte)) &
-                          ~(low + kOnes * (0x80 - kLastNameByte - 1)) & kHigh;
+    // Bit 7 of each byte whose low seven bits lie in [a, b].
+    auto within = [low](unsigned a, unsigned b) {
+        return (low + kOnes * (0x80 - a)) & ~(low + kOnes * (0x80 - b - 1));
+    };
+    auto zeroBytes = [](uint64_t y) { return ~(((y & ~kHigh) + ~kHigh) | y) & kHigh; };
+    // The cuts lie in two ranges (' ( ) and ; < = >), the comma, and the
+    // brackets, which setting bit 5 folds onto the braces.
+    const uint64_t braces = x | kOnes * 0x20;
+    const uint64_t cuts = within('\'', ')') | within(';', '>') | zeroBytes(x ^ kOnes * ',') |
+                          zeroBytes(braces ^ kOnes * '{') | zeroBytes(braces ^ kOnes * '}');
+    const uint64_t bits = ~x & within(kFirstNameByte, kLastNameByte) & ~cuts & kHigh;
     // Bit 7 of byte k to bit 56 + k; nothing else reaches the top byte.
     return static_cast<unsigned>(((bits >> 7) * 0x0102040810204080u) >> 56);
 }

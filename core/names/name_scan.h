@@ -1,9 +1,9 @@
 // Recovering sample names from the files that use them. The game finds a sound
 // by hashing a name that its level files and scripts spell out, so each name it
-// uses lies somewhere in them as a run of printable bytes. The scanner takes
-// bytes in pieces of any size, tries the parts of each run that could be a
-// name, and keeps only those whose id is one of the archive's: its memory is
-// bounded by the archive's ids, never by the size of the input.
+// uses lies somewhere in them as a run of printable bytes, which the
+// punctuation of isRunCut also ends. The scanner takes bytes in pieces of any size, tries the parts
+// of each run that could be a name, and keeps only those whose id is one of the archive's: its
+// memory is bounded by the archive's ids, never by the size of the input.
 #pragma once
 
 #include <cstddef>
@@ -36,7 +36,13 @@ constexpr NameSeparator nameSeparatorOf(uint8_t b) {
 constexpr bool isNameSeparator(uint8_t b) { return nameSeparatorOf(b) != NameSeparator::None; }
 
 constexpr uint8_t kFirstNameByte = kFirstPrintableAscii, kLastNameByte = kLastPrintableAscii;
-constexpr bool isPrintableNameByte(uint8_t b) { return isPrintableAscii(b); }
+// Punctuation that scripts put around a name (`Play(roar)`, `sound=roar`,
+// `'roar'`, `roar,`) ends a run as an unprintable byte does.
+constexpr bool isRunCut(uint8_t b) {
+    return b == ',' || b == ';' || b == '=' || b == '(' || b == ')' || b == '[' || b == ']' ||
+           b == '{' || b == '}' || b == '<' || b == '>' || b == '\'';
+}
+constexpr bool isPrintableNameByte(uint8_t b) { return isPrintableAscii(b) && !isRunCut(b); }
 
 // One name found for an id. Spellings that the game hashes alike ("Door",
 // "door") are one name; it is shown in the spelling found most often.

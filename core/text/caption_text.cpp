@@ -61,6 +61,27 @@ uint32_t fromCp1252(uint8_t b) {
     return kNoCodepoint;
 }
 
+}  // namespace
+
+std::optional<std::string> utf8ToCp1252(std::string_view utf8) {
+    std::string out;
+    for (size_t i = 0; i < utf8.size();) {
+        const Char c = nextChar(utf8, i);
+        if (c.cp == kNoCodepoint) return std::nullopt;
+        i += c.length;
+        if (c.cp < 0x80 || (c.cp >= 0xA0 && c.cp <= 0xFF)) {
+            out += static_cast<char>(c.cp);
+            continue;
+        }
+        const uint16_t* at = std::find(std::begin(kCp1252High), std::end(kCp1252High), c.cp);
+        if (c.cp == 0 || at == std::end(kCp1252High)) return std::nullopt;
+        out += static_cast<char>(0x80 + (at - kCp1252High));
+    }
+    return out;
+}
+
+namespace {
+
 // Latin-1 letters U+00C0-U+00FF as plain letters ("" where none fits).
 constexpr const char* kLatin1Letters[64] = {
     "A", "A", "A", "A", "A", "A", "AE", "C", "E", "E", "E", "E", "I", "I", "I",  "I",

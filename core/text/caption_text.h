@@ -52,6 +52,10 @@ struct CaptionLineCheck {
 // spaces first; bytes that are not UTF-8 are read as Windows-1252 then.
 CaptionLineCheck checkCaptionLine(std::string_view line, bool ascii = false);
 
+// `utf8` as Windows-1252 bytes, the "ANSI" code page a Windows editor saves
+// in; nullopt when it is no UTF-8 or holds a character that code page lacks.
+std::optional<std::string> utf8ToCp1252(std::string_view utf8);
+
 // Calls f(line) for each line of `text`: CR LF, a lone CR and a lone LF each
 // end one, the one rule of line breaks in captions. Text with no break, or
 // none at all, is one line.

@@ -30,6 +30,11 @@ Status IdClaims::claim(SampleId id, std::string_view who, std::string asHolder) 
     return Status::success();
 }
 
+bool looksLikeListing(std::string_view text) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    return text.substr(0, kListingPrefix.size()) == kListingPrefix;
+}
+
 std::string sampleIdName(SampleId id) { return "0x" + sampleIdHex(id); }
 
 namespace {

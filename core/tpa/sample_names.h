@@ -39,6 +39,10 @@ private:
 // How `pack` begins each line of its listing.
 inline constexpr std::string_view kListingPrefix = "INGAME SAMPLE: ";
 
+// True when `text` begins as a listing that `pack` writes (a UTF-8
+// byte-order mark may come first).
+bool looksLikeListing(std::string_view text);
+
 // The sample name that stands for an id whose name is unknown: "0x" and its
 // eight hex digits, as extract names such an entry.
 std::string sampleIdName(SampleId id);

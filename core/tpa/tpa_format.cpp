@@ -7,6 +7,10 @@
 
 namespace pw {
 
+bool hasTpaMagic(const uint8_t* bytes, size_t count) {
+    return count >= kTpaHeaderSize && readU32le(bytes + tpa::kOffFormatTag) == kTpaFormatTag;
+}
+
 float floatOfBits(FloatBits bits) {
     float f;
     std::memcpy(&f, &bits, sizeof f);

@@ -85,6 +85,10 @@ constexpr size_t kOffTransfers = 32;
 static_assert(kOffTransfers + 4 * kTransferFloats * kCollisionSounds == kCollisionRecordSize);
 }  // namespace tpa
 
+// True when `bytes` begin with the format tag every archive the game loads
+// has.
+bool hasTpaMagic(const uint8_t* bytes, size_t count);
+
 struct TpaHeader {
     uint32_t formatTag = kTpaFormatTag;
     uint32_t entryCount = 0;                 // distinct sounds

@@ -203,14 +203,7 @@ private:
         if (!r.ok() && r.code != "read-failed") {
             out.push_back({entryCode(r.code), r.why});
         } else if (const auto& f = r.info.unshowableCaption) {
-            out.push_back(
-                {"unshowable-caption",
-                 "caption line " + num(f->line) +
-                     (f->tooLong ? " is " + f->why + "; the game shows at most " +
-                                       num(kMaxCaptionLineLength) + " in a line"
-                                 : ", column " + num(f->column) + ": " + f->why +
-                                       "; the game shows only printable ASCII (" +
-                                       num(kFirstShownChar) + " to " + num(kLastShownChar) + ")")});
+            out.push_back({"unshowable-caption", unshowableCaptionText(*f)});
         }
         return out;
     }

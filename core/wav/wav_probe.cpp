@@ -20,12 +20,21 @@ WavProbe unsupported(WavProbe p, const char* code, std::string why) {
     return p;
 }
 
+}  // namespace
+
+bool hasRiffWaveMagic(const uint8_t* bytes, size_t count) {
+    return count >= 12 && std::memcmp(bytes, "RIFF", 4) == 0 &&
+           std::memcmp(bytes + 8, "WAVE", 4) == 0;
+}
+
+namespace {
+
 WavProbe walkChunks(ByteSource& src, uint64_t fileSize) {
     WavProbe p;
     uint8_t riff[12];
     if (!src.readAt(0, riff, 12))
         return unsupported(p, "wav-too-short", "too short to be a WAV file");
-    if (std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0)
+    if (!hasRiffWaveMagic(riff, sizeof riff))
         return unsupported(p, "not-riff-wave", "not a RIFF WAVE file");
 
     bool haveFmt = false, haveData = false, fmtCut = false;

@@ -93,6 +93,9 @@ struct WavProbe {
     Refusal refusal;
 };
 
+// True when `bytes` begin "RIFF" .... "WAVE", as every WAV file does.
+bool hasRiffWaveMagic(const uint8_t* bytes, size_t count);
+
 // Reads only the chunk headers and the format and fact chunks; never the data.
 WavProbe probeWav(const std::string& path);
 

@@ -100,6 +100,25 @@ check "--loudness says the gain" grep -q 'loudness -9.0 LUFS, peak -6.0 dBFS; ga
 check "loudness measures it at -23 LUFS" grep -q '^ *-23.0 .* 22050   1     2.000  tone.cau$' <(pw loudness tone.cau)
 pw wav2cau --exact --rate 22050 tone.wav -o exact.cau >/dev/null
 check "--exact refuses another rate" grep -q '44100 Hz, not the 22050 Hz asked' err.txt
+# A first day on Windows: each mistake, with the message and exit code it gives.
+mistake() {  # what, expected exit code, text that stderr must hold, then the command line
+  local what=$1 code=$2 says=$3
+  shift 3
+  pw "$@" >/dev/null
+  local got=$?
+  check "$what (exit $code)" test "$got" = "$code"
+  check "$what says so" grep -qF -- "$says" err.txt
+}
+mistake "a typo" 2 'unknown command "wavtocau"; did you mean wav2cau?' wavtocau snd/Door.WAV
+mistake "arguments swapped" 1 'snd\Door.WAV is a WAV file, not a TPA archive; the archive comes first' \
+  add 'snd\Door.WAV' snd/x.tpa
+mistake "a missing output folder" 1 'the folder nodir\ does not exist' wav2cau snd/Door.WAV -o 'nodir\d.cau'
+check "help pack is pack's help" grep -q "packwright-cli pack \[OPTIONS\] DIR" <(pw help pack)
+check "version" test "$(pw version)" = "$(pw --version)"
+check "help shows the Command Prompt form" grep -qF 'packwright-cli dir2caus sounds\' <(pw dir2caus --help)
+# The id of the UTF-8 bytes, and of the bytes a Windows editor saves.
+check "hash shows both ids of a name outside ASCII" \
+  grep -q "^421D792D  Türe  (as UTF-8; as Windows-1252: 5916ECC0)$" <(pw hash "Türe")
 
 wine_wait
 [ "$failures" -eq 0 ]
