@@ -108,6 +108,7 @@ int showCau(const std::string& path, pw::FileSource& src, bool json, const Conso
             start += line.tag;
         }
         doc["captions"] = std::move(captions);
+        doc["captionLinesNotShown"] = cau.info.captionLinesNotKept;
         Json problems = Json::array();
         for (const pw::Problem& p : play)
             problems.push_back({{"code", p.code}, {"message", validUtf8(p.message)}});
@@ -128,8 +129,9 @@ int showCau(const std::string& path, pw::FileSource& src, bool json, const Conso
     if (!cau.info.hasCaption()) {
         console.result(field("caption", "none"));
     } else {
-        console.result(field(
-            "caption", num(cau.info.captions.size()) + " lines at offset " + num(h.captionOffset)));
+        console.result(
+            field("caption", num(cau.info.captions.size() + cau.info.captionLinesNotKept) +
+                                 " lines at offset " + num(h.captionOffset)));
         // Each line shows once the one before it has ended.
         uint64_t start = 0;
         for (const pw::CaptionLine& line : cau.info.captions) {
@@ -139,6 +141,9 @@ int showCau(const std::string& path, pw::FileSource& src, bool json, const Conso
             console.result(shown + pw::printable(line.text));
             start += line.tag;
         }
+        if (const uint64_t more = cau.info.captionLinesNotKept)
+            console.result("    and " + num(more) + (more == 1 ? " more line" : " more lines") +
+                           " not shown");
     }
     for (const pw::Problem& p : play)
         console.warning(path + ": the game cannot play it: " + p.message);

@@ -43,13 +43,22 @@ public:
         uint64_t pos = kNone;
         uint8_t byte = 0;
     };
-    uint64_t findZero(uint64_t pos, uint64_t end, std::string* text, Unshown* unshown) {
+    // At most `textCap` bytes go to `text`; `cut` is set when there were more.
+    uint64_t findZero(uint64_t pos, uint64_t end, std::string* text, size_t textCap, bool& cut,
+                      Unshown* unshown) {
         while (pos < end && ensure(pos, 1)) {
             const size_t avail = static_cast<size_t>(std::min(end, start_ + window_.size()) - pos);
             const uint8_t* p = at(pos);
             const auto* zero = static_cast<const uint8_t*>(std::memchr(p, 0, avail));
             const size_t n = zero ? static_cast<size_t>(zero - p) : avail;
-            if (text) text->append(reinterpret_cast<const char*>(p), n);
+            if (text && !cut) {
+                const size_t room = textCap - std::min(textCap, text->size());
+                text->append(reinterpret_cast<const char*>(p), std::min(n, room));
+                if (n > room) {
+                    cut = true;
+                    *text = {};
+                }
+            }
             for (size_t k = 0; unshown && unshown->pos == kNone && k < n; ++k)
                 if (p[k] < kFirstShownChar || p[k] > kLastShownChar) *unshown = {pos + k, p[k]};
             if (zero) return pos + n;
@@ -116,6 +125,7 @@ CaptionParse parseCaptionBlock(ByteSource& src, uint64_t offset, uint64_t length
     // count is trusted only as far as the lines found bear it out.
     if (keepLines) out.lines.reserve(std::min<uint32_t>(lineCount, 1024));
     uint64_t pos = 8;
+    size_t keptBytes = 0;
     for (uint32_t i = 0; i < lineCount; ++i) {
         if (end - pos < kMinRecord) {
             out.error = "caption line " + num(i + 1) + " runs past the block";
@@ -126,8 +136,14 @@ CaptionParse parseCaptionBlock(ByteSource& src, uint64_t offset, uint64_t length
         line.tag = block.u32(pos);
         pos += 4;
         BlockReader::Unshown unshown;
-        const uint64_t zero = block.findZero(pos, end, keepLines ? &line.text : nullptr,
-                                             out.unshowable ? nullptr : &unshown);
+        // Kept while both caps hold; the text is cut at the byte cap and the
+        // line then dropped, so no line is kept in part.
+        const bool keep =
+            keepLines && out.linesNotKept == 0 && out.lines.size() < kMaxKeptCaptionLines;
+        bool cut = false;
+        const uint64_t zero =
+            block.findZero(pos, end, keep ? &line.text : nullptr, kMaxCaptionBytes - keptBytes, cut,
+                           out.unshowable ? nullptr : &unshown);
         if (block.failed()) return readFailed();
         if (zero == BlockReader::kNone) {
             out.error = "caption line " + num(i + 1) + " has no terminator";
@@ -144,7 +160,12 @@ CaptionParse parseCaptionBlock(ByteSource& src, uint64_t offset, uint64_t length
                                           num(zero - pos) + " characters", true, false};
         }
         pos = zero + 1;
-        if (keepLines) out.lines.push_back(std::move(line));
+        if (keep && !cut) {
+            keptBytes += line.text.size();
+            out.lines.push_back(std::move(line));
+        } else if (keepLines) {
+            ++out.linesNotKept;
+        }
     }
     if (pos != end) {
         out.error = num(end - pos) + " bytes after the last caption line";
@@ -202,6 +223,7 @@ CauRead readCau(const CauHeaderBytes& raw, ByteSource& src, bool keepCaptions) {
         if (captions.readFailed) return refuse(r, "read-failed", "read failed");
         if (!captions.ok()) return refuse(r, "bad-caption", captions.error);
         r.info.captions = std::move(captions.lines);
+        r.info.captionLinesNotKept = captions.linesNotKept;
         r.info.unshowableCaption = std::move(captions.unshowable);
     }
     if (h.dataSize > src.size() - h.headerSize)
