@@ -494,7 +494,7 @@ void setupCaptions(CLI::App& cmd, CaptionsOptions& opt) {
     cmd.add_flag("--all", opt.all, "Write an empty block for each sound without captions too");
     cmd.add_option("--apply", opt.apply,
                    "Apply this caption file (- reads stdin) or folder of .srt files")
-        ->type_name("FILE|DIR");
+        ->type_name("FILE");
     cmd.add_flag("--round", opt.round, "Round times to the nearest 0.2 s");
     cmd.add_flag("--ascii", opt.ascii, "Replace typographic characters with ASCII");
     cmd.add_option("--codepage", opt.codepage, "Store text past ASCII in code page 1251 or 1252")
