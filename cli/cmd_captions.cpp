@@ -361,12 +361,13 @@ int applyCaptions(const CaptionsOptions& opt, Opened& o, const Console& console)
             continue;
         }
         const Entry& e = o.entries[at->second];
+        // The sound as the file names it, which is how its author knows it.
         std::vector<std::string> mine;
         pw::Result<pw::TimedLines> lines = pw::prepareSheetLines(b.lines, rules, mine);
         for (const std::string& n : mine)
-            notes.push_back(src.file + ": " + n + " (" + e.label + ")");
+            notes.push_back(src.file + ": " + n + " (sound " + b.label + ")");
         if (!lines.ok()) {
-            fail(src.file + ": " + lines.status.why + " (sound " + e.label + ")");
+            fail(src.file + ": " + lines.status.why + " (sound " + b.label + ")");
             continue;
         }
         if (sameCaptions(e.captions, lines.value)) continue;
