@@ -1,6 +1,7 @@
 #include "cmd_info.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -61,10 +62,25 @@ void captionWarnings(const std::string& path, const pw::CauInfo& info, const Con
     uint64_t total = 0;
     for (size_t i = 0; i < info.captions.size(); ++i) {
         total += info.captions[i].tag;
-        const pw::CaptionLineCheck check = pw::checkCaptionLine(info.captions[i].text);
-        if (check.fault)
-            console.warning(path + ": caption line " + num(i + 1) + ", column " +
-                            num(check.fault->column) + ": " + check.fault->what);
+        const std::string& text = info.captions[i].text;
+        const pw::CaptionLineCheck check = pw::checkCaptionLine(text);
+        if (!check.fault) continue;
+        const std::string where =
+            path + ": caption line " + num(i + 1) + ", column " + num(check.fault->column) + ": ";
+        // Letters of a translated game's code page, and nothing worse: bytes
+        // past ASCII that are not UTF-8.
+        const bool paged = check.fault->what.starts_with("byte 0x") &&
+                           text.size() <= pw::kMaxCaptionLineLength &&
+                           std::none_of(text.begin(), text.end(), [](char c) {
+                               const auto b = static_cast<uint8_t>(c);
+                               return b < pw::kFirstShownChar || b == 0x7F || b == 0xFF;
+                           });
+        if (paged)
+            console.note(where + check.fault->what +
+                         ": letters of a translated game's code page, which the English game "
+                         "cannot show");
+        else
+            console.warning(where + check.fault->what);
     }
     const double sound = info.durationSeconds();
     if (!info.captions.empty() && fifthsToSeconds(total) > sound + 1e-9) {

@@ -290,6 +290,37 @@ TEST(CliCaptions, GameLayoutKeepsFloatsSharedSoundsAndCollisionsThroughAnApply) 
     EXPECT_EQ(packwright(tmp, "verify Stream.tpa").code, 0);
 }
 
+TEST(CliCaptions, CodePageTextRoundTripsAndIsNotedAsUnshownInTheEnglishGame) {
+    fx::TempDir tmp;
+    fx::writeFile(tmp / "Stream.tpa", fx::tpaArchive(fx::threeSounds()));
+    const std::string line = "2.0 Caf\xC3\xA9 \xE2\x80\x9Cici\xE2\x80\x9D\n";
+    const std::string sheet = "[voice]\n" + line;
+    fx::writeText(tmp / "c.txt", sheet);
+    ASSERT_EQ(packwright(tmp, "captions Stream.tpa --apply c.txt --codepage 1252").code, 0);
+    const Bytes applied = fx::readFile(tmp / "Stream.tpa");
+    RunResult r = packwright(tmp, "verify Stream.tpa");
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_TRUE(contains(r.out + r.err, "code-page-caption")) << r.out << r.err;
+    EXPECT_TRUE(contains(r.out + r.err, "column 4: byte 0xE9")) << r.out << r.err;
+    ASSERT_EQ(packwright(tmp, "extract Stream.tpa voice -o x").code, 0);
+    r = packwright(tmp, "info x/" + pw::sampleIdName(pw::computeSampleId("voice")) + ".cau");
+    EXPECT_TRUE(contains(r.err, "which the English game cannot show")) << r.err;
+
+    // Read back in the same code page, the export is the file applied.
+    r = packwright(tmp, "captions Stream.tpa --codepage 1252 -o back.txt");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(contains(fx::readText(tmp / "back.txt"), line));
+    ASSERT_EQ(packwright(tmp, "captions Stream.tpa --apply back.txt --codepage 1252").code, 0);
+    EXPECT_EQ(fx::readFile(tmp / "Stream.tpa"), applied);
+    // Without the code page the bytes are read as Windows-1252 all the same,
+    // and refused going back in.
+    r = packwright(tmp, "captions Stream.tpa -o plain.txt");
+    EXPECT_TRUE(contains(fx::readText(tmp / "plain.txt"), line));
+    r = packwright(tmp, "captions Stream.tpa --apply plain.txt");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(fx::readFile(tmp / "Stream.tpa"), applied);
+}
+
 TEST(CliCaptions, CheckReportsWhatPlayersWouldMiss) {
     fx::TempDir tmp;
     // One second of sound under 3.2 s of captions, one line too fast to

@@ -180,17 +180,20 @@ CaptionLineCheck checkCaptionLine(std::string_view line, bool ascii, CodePage co
                         ? " is not printable ASCII (32-126)"
                         : " is neither printable ASCII (32-126) nor in code page " +
                               std::to_string(static_cast<int>(codePage));
-                out.fault = CaptionFault{0, column, describe(c, raw) + where, false,
-                                         asciiFold(c.cp) != nullptr};
+                out.fault = CaptionFault{
+                    0, column, describe(c, raw) + where, false, asciiFold(c.cp) != nullptr, false};
                 return out;
             }
         }
         if (out.text.size() > kMaxCaptionLineLength) {
             out.fault =
-                CaptionFault{0, column,
+                CaptionFault{0,
+                             column,
                              "the line is longer than " + std::to_string(kMaxCaptionLineLength) +
                                  " characters, which the game cannot show",
-                             true, false};
+                             true,
+                             false,
+                             false};
             return out;
         }
     }

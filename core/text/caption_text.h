@@ -39,6 +39,9 @@ struct CaptionFault {
     std::string what;
     bool tooLong = false;   // else a character the game cannot show
     bool foldable = false;  // --ascii has an ASCII form for it
+    // A stored byte 0x80 to 0xFE: a letter of a translated game's code page,
+    // which the English game cannot show.
+    bool pastAscii = false;
 };
 
 struct CaptionLineCheck {
