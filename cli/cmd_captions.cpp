@@ -61,14 +61,28 @@ bool open(const std::string& path, const Console& console, Opened& out) {
     if (!out.cau) {
         if (!openNamedArchive(path, "", console, out.named)) return false;
         const pw::Archive& a = out.named.archive;
+        // Ids that share a sound through the same header copy share its
+        // block: it is read once.
+        std::map<std::pair<size_t, pw::CauHeaderBytes>, size_t> readFor;
         for (size_t i = 0; i < a.ids.size(); ++i) {
             // The game plays the last of a repeated id, and never asks for
             // the placeholder by name.
             if (a.ids[i].id == pw::kPlaceholderId || a.find(a.ids[i].id) != i) continue;
+            const auto [known, added] =
+                readFor.try_emplace({a.ids[i].sound, a.ids[i].header}, out.entries.size());
+            if (!added) {
+                Entry e = out.entries[known->second];
+                e.label = a.nameOf(i);
+                e.id = a.ids[i].id;
+                e.identifier = i;
+                out.entries.push_back(std::move(e));
+                continue;
+            }
             pw::Result<pw::SoundCaptions> c = pw::readCaptions(a, i, out.named.src);
             if (!c.ok()) {
                 console.warning(pw::printable(path + ": " + c.status.why));
                 out.unreadable = true;
+                readFor.erase(known);
                 continue;
             }
             out.entries.push_back({a.nameOf(i), a.ids[i].id, i, std::move(c.value)});
