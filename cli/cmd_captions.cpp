@@ -363,7 +363,11 @@ int applyCaptions(const CaptionsOptions& opt, Opened& o, const Console& console)
             if (o.cau)
                 fail(where + ": [" + b.label + "] is not the sound of " + opt.input + " (" +
                      o.entries[0].label + ")");
-            else if (!o.named.archive.ids.empty() && o.named.archive.find(id) != pw::Archive::npos)
+            else if (id == pw::kPlaceholderId)
+                fail(where + ": [" + b.label +
+                     "] is the placeholder, which plays for missing sounds; captions are not "
+                     "given to it");
+            else if (o.named.archive.find(id) != pw::Archive::npos)
                 fail(where + ": [" + b.label + "]: its captions cannot be read (see above)");
             else
                 fail(where + ": [" + b.label + "]: no sound of " + opt.input +

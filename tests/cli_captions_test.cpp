@@ -115,6 +115,8 @@ TEST(CliCaptions, CaptionFilesGiveGoldenBlocksOrChangeNothing) {
          "column 256: the line is longer than 255 characters"},
         {"a sound named twice", "[voice]\n1.0 a\n[VOICE]\n1.0 b\n", "", nullptr, "",
          "line 3: [VOICE] is named twice, first at c.txt: line 1"},
+        {"the placeholder", "[missing]\n1.0 x\n", "", nullptr, "",
+         "line 1: [missing] is the placeholder"},
         {"a line before any block", "1.0 a\n[voice]\n", "", nullptr, "",
          "c.txt: line 1: a caption line before the first [NAME]"},
         {"an unchanged block", "[voice]\n2.0 Who's there?\n2.8 Hello\n", "", nullptr, "",
