@@ -25,6 +25,9 @@ namespace {
 using pw::num;
 
 constexpr const char* kCommand = "captions";
+// Lines of one kind that the check names in one sound.
+constexpr uint64_t kNamedPerKind = 5;
+
 // The one archive whose captions the game shows.
 constexpr const char* kCaptionArchive = "Stream.tpa";
 
@@ -442,21 +445,32 @@ int checkCaptions(const CaptionsOptions& opt, const Opened& o, const Console& co
         const std::vector<pw::CaptionLine>& lines = e.captions.lines;
         if (lines.empty()) continue;
         uint64_t total = 0;
+        // A few lines of each kind are named; the rest of a sound's are counted.
+        uint64_t empty = 0, fast = 0;
         for (size_t k = 0; k < lines.size(); ++k) {
             const pw::CaptionLine& l = lines[k];
             total += l.tag;
             const std::string line = e.label + ": caption line " + num(k + 1);
             if (l.text.empty()) {
-                found.push_back(line + " is empty: nothing shows for " + fixed(l.seconds(), 1) +
-                                " s");
+                if (++empty <= kNamedPerKind)
+                    found.push_back(line + " is empty: nothing shows for " + fixed(l.seconds(), 1) +
+                                    " s");
                 continue;
             }
             const double needs = static_cast<double>(l.text.size()) / opt.cps;
-            if (l.seconds() + 1e-9 < needs)
+            if (l.seconds() + 1e-9 < needs && ++fast <= kNamedPerKind)
                 found.push_back(line + ": " + num(l.text.size()) + " characters in " +
                                 fixed(l.seconds(), 1) + " s; reading them at " + fixed(opt.cps, 0) +
                                 " a second takes " + fixed(needs, 1) + " s");
         }
+        if (empty > kNamedPerKind)
+            found.push_back(e.label + ": and " + num(empty - kNamedPerKind) + " more empty lines");
+        if (fast > kNamedPerKind)
+            found.push_back(e.label + ": and " + num(fast - kNamedPerKind) +
+                            " more lines too fast to read");
+        if (e.captions.linesNotKept)
+            found.push_back(e.label + ": " + num(e.captions.linesNotKept) +
+                            " more caption lines than any voice-over has, not checked");
         const double shown = static_cast<double>(total) / pw::kFifthsPerSecond;
         if (shown > e.captions.seconds + 1e-9)
             found.push_back(e.label + ": the captions last " + fixed(shown, 1) +

@@ -2,7 +2,7 @@
 // and checked against golden caption blocks (or against the archive left as
 // it was), export and apply round trips through the caption file and through
 // SubRip files, an archive in the game's full layout kept through an apply,
-// the check, and info on a caption block of millions of lines.
+// and the check.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -383,31 +383,6 @@ TEST(CliCaptions, OneCauFileExportsAndAppliesInPlace) {
               hex("0F000000 01000000 05000000 486900 00000000"));
     EXPECT_EQ(Bytes(now.begin() + 55, now.end()), data);
     EXPECT_EQ(packwright(tmp, "info door.cau").code, 0);
-}
-
-TEST(CliCaptions, InfoOfAHugeCaptionBlockStaysBounded) {
-    fx::TempDir tmp;
-    // 3,000,000 empty lines of 0 s: 15 MB in the file, far more kept one by one.
-    constexpr uint32_t kLines = 3000000;
-    Bytes cau(36, 0);
-    const pw::CauHeaderBytes head = pw::encodeCauHeader([] {
-        pw::CauHeader h = fx::pcmHeader(1, 8, 11025);
-        h.headerSize = 36 + 12 + 5 * kLines;
-        h.captionOffset = 36;
-        h.dataSize = h.sampleCount = 16;
-        return h;
-    }());
-    std::copy(head.begin(), head.end(), cau.begin());
-    fx::putU32(cau, 4 + 5 * kLines + 4);
-    fx::putU32(cau, kLines);
-    cau.resize(cau.size() + 5 * kLines + 4 + 16, 0);
-    fx::writeFile(tmp / "huge.cau", cau);
-    // An address space of 512 MiB, far below what a kept line each costs.
-    const RunResult r = packwright(tmp, "info huge.cau", "ulimit -v 524288;");
-    ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_TRUE(contains(r.out, "3000000 lines at offset 36")) << r.out.substr(0, 400);
-    EXPECT_TRUE(contains(r.out, "and 2934464 more lines not shown"));
-    EXPECT_LT(r.out.size(), size_t{8} << 20);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ struct CaptionLine {
 // Lines kept from one block: far more than any voice-over has, so a block of
 // millions of empty lines costs what this many do. Lines past either cap are
 // still checked, and counted.
-constexpr size_t kMaxKeptCaptionLines = 65536;
+constexpr size_t kMaxKeptCaptionLines = 4096;
 
 struct CaptionParse {
     std::string error;  // empty when the block is well formed
