@@ -1,6 +1,7 @@
 #include "cmd_info.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -63,10 +64,25 @@ void captionWarnings(const std::string& path, const pw::CauInfo& info, const Con
     uint64_t total = 0;
     for (size_t i = 0; i < info.captions.size(); ++i) {
         total += info.captions[i].tag;
-        const pw::CaptionLineCheck check = pw::checkCaptionLine(info.captions[i].text);
-        if (check.fault)
-            console.warning(path + ": caption line " + num(i + 1) + ", column " +
-                            num(check.fault->column) + ": " + check.fault->why);
+        const std::string& text = info.captions[i].text;
+        const pw::CaptionLineCheck check = pw::checkCaptionLine(text);
+        if (!check.fault) continue;
+        const std::string where =
+            path + ": caption line " + num(i + 1) + ", column " + num(check.fault->column) + ": ";
+        // Letters of a translated game's code page, and nothing worse: bytes
+        // past ASCII that are not UTF-8.
+        const bool paged = check.fault->why.starts_with("byte 0x") &&
+                           text.size() <= pw::kMaxCaptionLineLength &&
+                           std::none_of(text.begin(), text.end(), [](char c) {
+                               const auto b = static_cast<uint8_t>(c);
+                               return b < pw::kFirstShownChar || b == 0x7F || b == 0xFF;
+                           });
+        if (paged)
+            console.note(where + check.fault->why +
+                         ": letters of a translated game's code page, which the English game "
+                         "cannot show");
+        else
+            console.warning(where + check.fault->why);
     }
     const double sound = info.durationSeconds();
     if (!info.captions.empty() && fifthsToSeconds(total) > sound + 1e-9) {
@@ -110,6 +126,7 @@ int showCau(const std::string& path, pw::FileSource& src, bool json, const Conso
             start += line.tag;
         }
         doc["captions"] = std::move(captions);
+        doc["captionLinesNotShown"] = cau.info.captionLinesNotKept;
         Json problems = Json::array();
         for (const pw::Problem& p : play)
             problems.push_back({{"code", p.code}, {"message", validUtf8(p.message)}});
@@ -130,8 +147,10 @@ int showCau(const std::string& path, pw::FileSource& src, bool json, const Conso
     if (!cau.info.hasCaption()) {
         console.result(field("caption", "none"));
     } else {
-        console.result(field("caption", counted(cau.info.captions.size(), "line", "lines") +
-                                            " at offset " + num(h.captionOffset)));
+        console.result(field(
+            "caption",
+            counted(cau.info.captions.size() + cau.info.captionLinesNotKept, "line", "lines") +
+                " at offset " + num(h.captionOffset)));
         // Each line shows once the one before it has ended.
         uint64_t start = 0;
         for (const pw::CaptionLine& line : cau.info.captions) {
@@ -141,6 +160,9 @@ int showCau(const std::string& path, pw::FileSource& src, bool json, const Conso
             console.result(shown + pw::printable(line.text));
             start += line.tag;
         }
+        if (const uint64_t more = cau.info.captionLinesNotKept)
+            console.result("    and " + num(more) + (more == 1 ? " more line" : " more lines") +
+                           " not shown");
     }
     for (const pw::Problem& p : play)
         console.warning(path + ": the game cannot play it: " + p.message);

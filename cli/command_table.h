@@ -9,6 +9,7 @@
 #include "cmd_add.h"
 #include "cmd_adpcm.h"
 #include "cmd_alias.h"
+#include "cmd_captions.h"
 #include "cmd_cau2wav.h"
 #include "cmd_dir2caus.h"
 #include "cmd_extract.h"
@@ -74,6 +75,8 @@ inline constexpr Command kCommands[] = {
                               "Set the attenuation and master volume of sounds in an archive"),
     command<setupAlias, runAlias>("alias",
                                   "Add sample ids that play a sound already in an archive"),
+    command<setupCaptions, runCaptions>(
+        "captions", "Export, edit, translate and check the captions of a whole archive"),
     command<setupList, runList>("list", "Show the entries of a TPA archive"),
     command<setupVerify, runVerify>("verify", "Check a TPA archive before shipping it"),
     command<setupExtract, runExtract>("extract",

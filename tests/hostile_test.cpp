@@ -430,6 +430,7 @@ TEST(BoundedCost, HostileShapesStayWithinMemoryAndTime) {
         putEntry(head, 1, indexEnd, 36 + block, caption);
         head.insert(head.end(), caption.begin(), caption.end());
         sparse("caption.tpa", head, indexEnd + 36 + block);
+        sparse("caption.cau", caption, 36 + block);
     }
 
     // 50 entries over one 10 MB caption block.
@@ -489,6 +490,11 @@ TEST(BoundedCost, HostileShapesStayWithinMemoryAndTime) {
         {{"list", "zeros.tpa"}, 1, 64, "not a usable archive", "entry 101:"},
         // Empty lines are well formed; the sounds are empty.
         {{"verify", "caption.tpa"}, 1, 64, "empty-data", "bad-caption"},
+        // Its 53 million lines are counted; a voice-over's worth are shown,
+        // exported and checked.
+        {{"info", "caption.cau"}, 0, 64, "and 53682958 more lines not shown", "bad-caption"},
+        {{"captions", "caption.tpa"}, 0, 64, "only the first 4096 of its 53687054", "bad-caption"},
+        {{"captions", "caption.tpa", "--check"}, 1, 64, "and 4091 more empty lines", "bad-caption"},
         // Fifty identifiers, one 10 MB caption block read once.
         {{"verify", "shared.tpa"},
          1,

@@ -81,4 +81,22 @@ std::vector<uint8_t> encodeCaptionBlock(std::string_view text, const CaptionLayo
     return out;
 }
 
+std::vector<uint8_t> captionedHead(const CauHeaderBytes& head, std::span<const std::string> lines,
+                                   std::span<const uint32_t> fifths) {
+    std::vector<uint8_t> out(head.begin(), head.end());
+    if (lines.empty()) {
+        writeU32le(&out[cau::kOffHeaderSize], kCauHeaderSize);
+        writeU32le(&out[cau::kOffCaptionOffset], 0);
+        return out;
+    }
+    std::string text;
+    for (size_t i = 0; i < lines.size(); ++i) text += (i ? "\r\n" : "") + lines[i];
+    const CaptionLayout layout = captionedHeaderSize(text);
+    writeU32le(&out[cau::kOffHeaderSize], layout.headerSize);
+    writeU32le(&out[cau::kOffCaptionOffset], kCauHeaderSize);
+    const std::vector<uint8_t> block = encodeCaptionBlock(text, layout, fifths);
+    out.insert(out.end(), block.begin(), block.end());
+    return out;
+}
+
 }  // namespace pw

@@ -124,4 +124,10 @@ CaptionLayout captionedHeaderSize(std::string_view text);
 std::vector<uint8_t> encodeCaptionBlock(std::string_view text, const CaptionLayout& layout,
                                         std::span<const uint32_t> fifths = {});
 
+// A sound's first bytes for new captions: `head` with its header size and
+// caption offset set, then the block of `lines` (no line breaks or zeros in
+// them), line i shown for fifths[i]. No lines: the bare 36-byte header.
+std::vector<uint8_t> captionedHead(const CauHeaderBytes& head, std::span<const std::string> lines,
+                                   std::span<const uint32_t> fifths);
+
 }  // namespace pw

@@ -14,6 +14,12 @@ namespace pw {
 namespace {
 constexpr size_t kMinRecord = 5;  // tag and terminator of an empty line
 
+std::string byteHex(uint8_t b) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%02X", b);
+    return hex;
+}
+
 CauRead refuse(CauRead r, std::string code, std::string why) {
     r.code = std::move(code);
     r.why = std::move(why);
@@ -39,19 +45,49 @@ public:
     // Where the first zero in [pos, end) is, or kNone; the bytes before it go
     // to `text` when one is given, and the first byte before it that the game
     // cannot show to `unshown`, when one is given.
+    // A byte past ASCII that a code page may hold gives way to a control
+    // byte found later, which no game shows.
+    // UTF-8 stored as it is is no code page's text: it settles too.
     struct Unshown {
         uint64_t pos = kNone;
         uint8_t byte = 0;
+        bool utf8 = false;  // `byte` starts a whole UTF-8 sequence
+        static bool paged(uint8_t b) { return b >= 0x80 && b <= 0xFE; }
+        bool isPaged() const { return paged(byte) && !utf8; }
+        bool settled() const { return pos != kNone && !isPaged(); }
     };
-    uint64_t findZero(uint64_t pos, uint64_t end, std::string* text, Unshown* unshown) {
+    // Whether p[0..n) starts with one UTF-8 sequence of two to four bytes.
+    static bool startsUtf8(const uint8_t* p, size_t n) {
+        const size_t len = (p[0] & 0xE0) == 0xC0   ? 2
+                           : (p[0] & 0xF0) == 0xE0 ? 3
+                           : (p[0] & 0xF8) == 0xF0 ? 4
+                                                   : 0;
+        if (len == 0 || p[0] < 0xC2 || len > n) return false;
+        for (size_t k = 1; k < len; ++k)
+            if ((p[k] & 0xC0) != 0x80) return false;
+        return true;
+    }
+    // At most `textCap` bytes go to `text`; `cut` is set when there were more.
+    uint64_t findZero(uint64_t pos, uint64_t end, std::string* text, size_t textCap, bool& cut,
+                      Unshown* unshown) {
         while (pos < end && ensure(pos, 1)) {
             const size_t avail = static_cast<size_t>(std::min(end, start_ + window_.size()) - pos);
             const uint8_t* p = at(pos);
             const auto* zero = static_cast<const uint8_t*>(std::memchr(p, 0, avail));
             const size_t n = zero ? static_cast<size_t>(zero - p) : avail;
-            if (text) text->append(reinterpret_cast<const char*>(p), n);
-            for (size_t k = 0; unshown && unshown->pos == kNone && k < n; ++k)
-                if (p[k] < kFirstShownChar || p[k] > kLastShownChar) *unshown = {pos + k, p[k]};
+            if (text && !cut) {
+                const size_t room = textCap - std::min(textCap, text->size());
+                text->append(reinterpret_cast<const char*>(p), std::min(n, room));
+                if (n > room) {
+                    cut = true;
+                    *text = {};
+                }
+            }
+            for (size_t k = 0; unshown && !unshown->settled() && k < n; ++k) {
+                if (p[k] >= kFirstShownChar && p[k] <= kLastShownChar) continue;
+                const Unshown here{pos + k, p[k], Unshown::paged(p[k]) && startsUtf8(p + k, n - k)};
+                if (unshown->pos == kNone || !here.isPaged()) *unshown = here;
+            }
             if (zero) return pos + n;
             pos += n;
         }
@@ -116,6 +152,7 @@ CaptionParse parseCaptionBlock(ByteSource& src, uint64_t offset, uint64_t length
     // count is trusted only as far as the lines found bear it out.
     if (keepLines) out.lines.reserve(std::min<uint32_t>(lineCount, 1024));
     uint64_t pos = 8;
+    size_t keptBytes = 0;
     for (uint32_t i = 0; i < lineCount; ++i) {
         if (end - pos < kMinRecord) {
             out.why = "caption line " + num(i + 1) + " runs past the block";
@@ -126,25 +163,52 @@ CaptionParse parseCaptionBlock(ByteSource& src, uint64_t offset, uint64_t length
         line.tag = block.u32(pos);
         pos += 4;
         BlockReader::Unshown unshown;
-        const uint64_t zero = block.findZero(pos, end, keepLines ? &line.text : nullptr,
-                                             out.unshowable ? nullptr : &unshown);
+        // Lines are looked at until one holds what no game shows.
+        const bool settled = out.unshowable && !out.unshowable->pastAscii;
+        // Kept while both caps hold; the text is cut at the byte cap and the
+        // line then dropped, so no line is kept in part.
+        const bool keep =
+            keepLines && out.linesNotKept == 0 && out.lines.size() < kMaxKeptCaptionLines;
+        bool cut = false;
+        const uint64_t zero =
+            block.findZero(pos, end, keep ? &line.text : nullptr, kMaxCaptionBytes - keptBytes, cut,
+                           settled ? nullptr : &unshown);
         if (block.failed()) return readFailed();
         if (zero == BlockReader::kNone) {
             out.why = "caption line " + num(i + 1) + " has no terminator";
             out.lines.clear();
             return out;
         }
-        if (!out.unshowable && unshown.pos != BlockReader::kNone) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "0x%02X", unshown.byte);
-            out.unshowable = CaptionFault{i + 1, static_cast<size_t>(unshown.pos - pos + 1),
-                                          std::string("byte ") + hex, false, false};
-        } else if (!out.unshowable && zero - pos > kMaxCaptionLineLength) {
-            out.unshowable = CaptionFault{i + 1, kMaxCaptionLineLength + 1,
-                                          num(zero - pos) + " characters", true, false};
+        // What no game shows comes first, then a line too long, then bytes
+        // a translated game's code page may hold.
+        const bool found = unshown.pos != BlockReader::kNone;
+        const bool paged = found && unshown.isPaged();
+        if (!settled && found && !paged) {
+            out.unshowable = CaptionFault{i + 1,
+                                          static_cast<size_t>(unshown.pos - pos + 1),
+                                          "byte " + byteHex(unshown.byte),
+                                          false,
+                                          false,
+                                          false};
+        } else if (!settled && zero - pos > kMaxCaptionLineLength) {
+            out.unshowable = CaptionFault{
+                i + 1, kMaxCaptionLineLength + 1, num(zero - pos) + " characters", true, false,
+                false};
+        } else if (!out.unshowable && paged) {
+            out.unshowable = CaptionFault{i + 1,
+                                          static_cast<size_t>(unshown.pos - pos + 1),
+                                          "byte " + byteHex(unshown.byte),
+                                          false,
+                                          false,
+                                          true};
         }
         pos = zero + 1;
-        if (keepLines) out.lines.push_back(std::move(line));
+        if (keep && !cut) {
+            keptBytes += line.text.size();
+            out.lines.push_back(std::move(line));
+        } else if (keepLines) {
+            ++out.linesNotKept;
+        }
     }
     if (pos != end) {
         out.why = num(end - pos) + " bytes after the last caption line";
@@ -202,6 +266,7 @@ CauRead readCau(const CauHeaderBytes& raw, ByteSource& src, bool keepCaptions) {
         if (captions.readFailed) return refuse(r, "read-failed", "read failed");
         if (!captions.ok()) return refuse(r, "bad-caption", captions.why);
         r.info.captions = std::move(captions.lines);
+        r.info.captionLinesNotKept = captions.linesNotKept;
         r.info.unshowableCaption = std::move(captions.unshowable);
     }
     if (h.dataSize > src.size() - h.headerSize)

@@ -20,10 +20,16 @@ struct CaptionLine {
     double seconds() const { return static_cast<double>(tag) / kFifthsPerSecond; }
 };
 
+// Lines kept from one block: far more than any voice-over has, so a block of
+// millions of empty lines costs what this many do. Lines past either cap are
+// still checked, and counted.
+constexpr size_t kMaxKeptCaptionLines = 4096;
+
 struct CaptionParse {
     std::string why;  // empty when the block is well formed
     std::vector<CaptionLine> lines;
-    bool readFailed = false;  // the source failed, rather than the block being wrong
+    uint64_t linesNotKept = 0;  // past kMaxKeptCaptionLines or kMaxCaptionBytes of text
+    bool readFailed = false;    // the source failed, rather than the block being wrong
     // The first line the game cannot show, found whether or not lines are
     // kept; its column counts bytes.
     std::optional<CaptionFault> unshowable;
@@ -42,6 +48,7 @@ struct CauInfo {
     uint64_t fileSize = 0;
     uint64_t dataOffset = 0;  // headerSize
     std::vector<CaptionLine> captions;
+    uint64_t captionLinesNotKept = 0;               // see CaptionParse
     std::optional<CaptionFault> unshowableCaption;  // see CaptionParse
     bool hasCaption() const { return header.captionOffset != 0; }
     // Playing time from the decoded length; 0 when the header gives no rate.

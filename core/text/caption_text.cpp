@@ -81,6 +81,51 @@ std::optional<std::string> utf8ToCp1252(std::string_view utf8) {
 }
 
 namespace {
+// Windows-1251's codes 0x80-0xBF; 0xC0-0xFF are U+0410-U+044F in order.
+constexpr uint16_t kCp1251High[64] = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409,
+    0x2039, 0x040A, 0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0,      0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0,
+    0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB,
+    0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6,
+    0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,
+};
+
+uint32_t fromCodePage(uint8_t b, CodePage page) {
+    if (b < 0x80) return b;
+    if (page != CodePage::Windows1251) return fromCp1252(b);
+    if (b >= 0xC0) return 0x0410u + (b - 0xC0u);
+    return kCp1251High[b - 0x80] != 0 ? kCp1251High[b - 0x80] : kNoCodepoint;
+}
+
+// The highest byte the game's width table covers.
+constexpr uint8_t kLastTableByte = 0xFE;
+
+// The byte of `cp` in `page`, or 0 when the page has none the game can show.
+uint8_t toCodePage(uint32_t cp, CodePage page) {
+    if (page == CodePage::None || cp == kNoCodepoint) return 0;
+    for (unsigned b = 0x80; b <= kLastTableByte; ++b)
+        if (fromCodePage(static_cast<uint8_t>(b), page) == cp) return static_cast<uint8_t>(b);
+    return 0;
+}
+
+void appendUtf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
 
 // Latin-1 letters U+00C0-U+00FF as plain letters ("" where none fits).
 constexpr const char* kLatin1Letters[64] = {
@@ -129,7 +174,7 @@ std::string describe(const Char& c, std::string_view raw) {
 }
 }  // namespace
 
-CaptionLineCheck checkCaptionLine(std::string_view line, bool ascii) {
+CaptionLineCheck checkCaptionLine(std::string_view line, bool ascii, CodePage codePage) {
     CaptionLineCheck out;
     out.text.reserve(line.size());
     size_t column = 0;
@@ -143,23 +188,45 @@ CaptionLineCheck checkCaptionLine(std::string_view line, bool ascii) {
             out.text += static_cast<char>(c.cp);
         } else {
             const uint32_t cp = ascii && c.cp == kNoCodepoint ? fromCp1252(c.byte) : c.cp;
+            const uint8_t paged = toCodePage(cp, codePage);
             const char* folded = ascii ? asciiFold(cp) : nullptr;
-            if (!folded) {
-                out.fault =
-                    CaptionFault{0, column, describe(c, raw) + " is not printable ASCII (32-126)",
-                                 false, asciiFold(c.cp) != nullptr};
+            if (paged != 0) {
+                out.text += static_cast<char>(paged);
+            } else if (folded) {
+                out.text += folded;
+            } else {
+                const std::string where =
+                    codePage == CodePage::None
+                        ? " is not printable ASCII (32-126)"
+                        : " is neither printable ASCII (32-126) nor in code page " +
+                              std::to_string(static_cast<int>(codePage));
+                out.fault = CaptionFault{
+                    0, column, describe(c, raw) + where, false, asciiFold(c.cp) != nullptr, false};
                 return out;
             }
-            out.text += folded;
         }
         if (out.text.size() > kMaxCaptionLineLength) {
             out.fault =
-                CaptionFault{0, column,
+                CaptionFault{0,
+                             column,
                              "the line is longer than " + std::to_string(kMaxCaptionLineLength) +
                                  " characters, which the game cannot show",
-                             true, false};
+                             true,
+                             false,
+                             false};
             return out;
         }
+    }
+    return out;
+}
+
+std::string captionBytesAsUtf8(std::string_view bytes, CodePage codePage) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (char ch : bytes) {
+        const uint32_t cp = fromCodePage(static_cast<uint8_t>(ch), codePage);
+        const bool control = cp < kFirstShownChar || cp == 0x7F;
+        appendUtf8(out, cp == kNoCodepoint || control ? 0xFFFDu : cp);
     }
     return out;
 }
@@ -232,37 +299,44 @@ Result<std::string> decodeCaptionFile(std::string_view bytes) {
     return Result<std::string>::of(std::move(text));
 }
 
+Result<uint64_t> parseCaptionSeconds(std::string_view item) {
+    constexpr uint64_t kScale = 1000000;  // microseconds; digits past them change no fifth
+    uint64_t value = 0, scale = 1;
+    bool digits = false, point = false, ok = true;
+    for (char c : item) {
+        if (c == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (c < '0' || c > '9' || value > kMaxLineSeconds * kScale) {
+            ok = false;
+            break;
+        }
+        digits = true;
+        if (point && scale == kScale) continue;
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+        if (point) scale *= 10;
+    }
+    if (!ok || !digits || value > kMaxLineSeconds * scale)
+        return Result<uint64_t>::failure("\"" + std::string(item) +
+                                         "\" is not a time in seconds (0.2 to " +
+                                         std::to_string(kMaxLineSeconds) + ")");
+    return Result<uint64_t>::of(value * (kScale / scale));
+}
+
+uint64_t roundedFifths(uint64_t micros) { return (micros + kMicrosPerFifth / 2) / kMicrosPerFifth; }
+
 Result<std::vector<uint32_t>> parseCaptionTimes(std::string_view list) {
     using Times = Result<std::vector<uint32_t>>;
-    constexpr uint64_t kFinestScale = 1000000;  // digits past this change no fifth
     std::vector<uint32_t> fifths;
     size_t start = 0;
     while (true) {
         const size_t comma = list.find(',', start);
         const std::string_view item = list.substr(
             start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
-        // Read as a decimal, exactly: the digits as one number over 10^decimals.
-        uint64_t value = 0, scale = 1;
-        bool digits = false, point = false, ok = true;
-        for (char c : item) {
-            if (c == '.' && !point) {
-                point = true;
-                continue;
-            }
-            if (c < '0' || c > '9' || value > kMaxLineSeconds * kFinestScale) {
-                ok = false;
-                break;
-            }
-            digits = true;
-            if (point && scale == kFinestScale) continue;
-            value = value * 10 + static_cast<uint64_t>(c - '0');
-            if (point) scale *= 10;
-        }
-        if (!ok || !digits || value > kMaxLineSeconds * scale)
-            return Times::failure("\"" + std::string(item) +
-                                  "\" is not a time in seconds (0.2 to " +
-                                  std::to_string(kMaxLineSeconds) + ")");
-        const uint64_t rounded = (value * kFifthsPerSecond * 2 + scale) / (scale * 2);
+        Result<uint64_t> micros = parseCaptionSeconds(item);
+        if (!micros.ok()) return Times::failure(micros.status.why);
+        const uint64_t rounded = roundedFifths(micros.value);
         if (rounded < 1)
             return Times::failure("\"" + std::string(item) +
                                   "\" s rounds to no time; the shortest is 0.2 s");

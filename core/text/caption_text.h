@@ -39,6 +39,9 @@ struct CaptionFault {
     std::string why;
     bool tooLong = false;   // else a character the game cannot show
     bool foldable = false;  // --ascii has an ASCII form for it
+    // A stored byte 0x80 to 0xFE: a letter of a translated game's code page,
+    // which the English game cannot show.
+    bool pastAscii = false;
 };
 
 struct CaptionLineCheck {
@@ -50,7 +53,18 @@ struct CaptionLineCheck {
 // characters). With `ascii`, typographic characters (curly quotes, dashes,
 // the ellipsis, accented Latin letters) become their ASCII forms and tabs
 // spaces first; bytes that are not UTF-8 are read as Windows-1252 then.
-CaptionLineCheck checkCaptionLine(std::string_view line, bool ascii = false);
+// Translated builds of the game show letters past ASCII in their Windows code
+// page: with one, such a letter is stored as its byte there (bytes 0x80 to
+// 0xFE, the end of the game's width table), and only what the code page
+// lacks is folded or refused.
+enum class CodePage { None = 0, Windows1251 = 1251, Windows1252 = 1252 };
+CaptionLineCheck checkCaptionLine(std::string_view line, bool ascii = false,
+                                  CodePage codePage = CodePage::None);
+
+// Stored caption bytes as UTF-8 text: bytes past ASCII read in `codePage`
+// (Windows-1252 when none is given, as the English game's files were
+// written); control bytes and bytes the code page lacks become U+FFFD.
+std::string captionBytesAsUtf8(std::string_view bytes, CodePage codePage);
 
 // `utf8` as Windows-1252 bytes, the "ANSI" code page a Windows editor saves
 // in; nullopt when it is no UTF-8 or holds a character that code page lacks.
@@ -83,6 +97,14 @@ CaptionPrepared prepareCaption(std::string_view input, bool ascii);
 // byte-order mark, and drops one final line break, as editors save text
 // files. False (with `error` set) for UTF-16 that does not decode.
 Result<std::string> decodeCaptionFile(std::string_view bytes);
+
+// A time in seconds as a decimal ("2.8"), read exactly, in microseconds:
+// digits past the sixth decimal are dropped. Fails for text that is not a
+// number or passes a day.
+constexpr uint64_t kMicrosPerFifth = 200000;
+Result<uint64_t> parseCaptionSeconds(std::string_view item);
+// Microseconds to the nearest fifth of a second.
+uint64_t roundedFifths(uint64_t micros);
 
 // "2.5,3" -> {13, 15}: seconds, stored in fifths and rounded. False (with
 // `error` set) for a value that is not a number, or rounds to no time.

@@ -407,4 +407,58 @@ Status aliasId(Archive& a, SampleId existing, const std::string& newName, EditNo
     return Status::success();
 }
 
+Result<SoundCaptions> readCaptions(const Archive& a, size_t i, ByteSource& src) {
+    const Identifier& d = a.ids[i];
+    const ArchiveSound& s = a.sounds[d.sound];
+    if (s.origin != SoundOrigin::Archive || !s.lead.empty())
+        return Result<SoundCaptions>::failure(a.nameOf(i) +
+                                              ": its sound is not in the archive read");
+    SliceSource sound(src, s.offset, s.size);
+    const CauRead r = readCau(d.header, sound, true);
+    if (!r.ok()) return Result<SoundCaptions>::failure(a.nameOf(i) + ": " + r.why, r.code);
+    SoundCaptions out;
+    out.lines = std::move(r.info.captions);
+    out.hasBlock = r.info.hasCaption();
+    out.linesNotKept = r.info.captionLinesNotKept;
+    out.seconds = r.info.durationSeconds();
+    return Result<SoundCaptions>::of(std::move(out));
+}
+
+Status setCaptions(Archive& a, size_t i, std::span<const std::string> texts,
+                   std::span<const uint32_t> fifths, ByteSource& src, EditNotes& notes) {
+    Identifier& d = a.ids[i];
+    const ArchiveSound& old = a.sounds[d.sound];
+    if (old.origin != SoundOrigin::Archive || !old.lead.empty())
+        return Status::failure(a.nameOf(i) + ": its sound is not in the archive read");
+    const CauHeader copy = decodeCauHeader(d.header.data());
+    // The data begin where the copy says: the game reads them from there.
+    if (copy.headerSize < kCauHeaderSize || copy.headerSize > old.size)
+        return Status::failure(a.nameOf(i) + ": header size " + num(copy.headerSize) +
+                               " does not fit its " + num(old.size) + "-byte sound");
+    CauHeaderBytes own{};
+    if (!src.readAt(old.offset, own.data(), own.size()))
+        return Status::failure(a.nameOf(i) + ": its sound could not be read");
+    ArchiveSound n;
+    n.origin = SoundOrigin::Archive;
+    n.offset = old.offset;
+    n.replaced = copy.headerSize;
+    n.lead = captionedHead(own, texts, fifths);
+    const uint64_t size = n.lead.size() + (old.size - uint64_t{copy.headerSize});
+    if (size > kMaxArchiveLength)
+        return Status::failure(a.nameOf(i) + ": the captioned sound would be " + num(size) +
+                               " bytes, more than an archive can hold");
+    n.size = static_cast<uint32_t>(size);
+    const std::vector<uint8_t> copyHead = captionedHead(d.header, texts, fifths);
+    std::copy_n(copyHead.begin(), kCauHeaderSize, d.header.begin());
+    if (const std::string rest = others(a, i); !rest.empty()) {
+        notes.lines.push_back(a.nameOf(i) + " shared its sound with " + rest +
+                              ", which keep their captions; it now has a copy of its own");
+        d.sound = a.sounds.size();
+        a.sounds.push_back(std::move(n));
+    } else {
+        a.sounds[d.sound] = std::move(n);
+    }
+    return Status::success();
+}
+
 }  // namespace pw

@@ -7,10 +7,12 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "byte_source.h"
+#include "cau_reader.h"
 #include "placeholder.h"
 #include "problem.h"
 #include "sample_id.h"
@@ -32,10 +34,21 @@ struct ArchiveSound {
     uint32_t size = 0;
     std::string path;   // File
     std::string label;  // File: how messages name it
+    // Archive: written in place of the sound's first `replaced` bytes (a new
+    // header and caption block before the same sample data). `size` counts
+    // the new length.
+    std::vector<uint8_t> lead;
+    uint32_t replaced = 0;
+    // Where the sound's kept bytes end in the archive read.
+    uint64_t sourceEnd() const { return offset + replaced + (size - lead.size()); }
 
     // A CAU file of `size` bytes, named in messages by its path.
     static ArchiveSound ofFile(const std::string& path, uint64_t size) {
-        return {SoundOrigin::File, 0, static_cast<uint32_t>(size), path, path};
+        ArchiveSound s;
+        s.origin = SoundOrigin::File;
+        s.size = static_cast<uint32_t>(size);
+        s.path = s.label = path;
+        return s;
     }
 };
 
@@ -134,6 +147,26 @@ Status aliasId(Archive& a, SampleId existing, const std::string& newName, EditNo
 // sound keep theirs.
 Status setFloats(Archive& a, SampleId id, std::optional<FloatBits> attenuation,
                  std::optional<FloatBits> volume, EditNotes& notes);
+
+// The caption lines the game shows for identifier `i` of `a`, read from
+// `src`, the archive `a` was read from, through one window: its header copy
+// places them. None when the copy has no caption offset; an error for a
+// sound or block the game could not read.
+struct SoundCaptions {
+    std::vector<CaptionLine> lines;
+    bool hasBlock = false;
+    uint64_t linesNotKept = 0;
+    double seconds = 0;  // the sound's playing time
+};
+Result<SoundCaptions> readCaptions(const Archive& a, size_t i, ByteSource& src);
+
+// Gives identifier `i` the caption lines `texts`, line k shown for fifths[k]
+// (none: no caption block), before the same sample data; the header copy and
+// the sound's own header say where the data now start. Identifiers that
+// shared its sound keep the old one, and `i` gets its own copy (noted).
+// `src` is the archive `a` was read from.
+Status setCaptions(Archive& a, size_t i, std::span<const std::string> texts,
+                   std::span<const uint32_t> fifths, ByteSource& src, EditNotes& notes);
 
 // Values the game's loader asserts on are refused: attenuation below 0,
 // master volume above 0, NaN.

@@ -107,19 +107,25 @@ WriteResult writeArchive(const Archive& a, const ArchiveTarget& target, const Pr
             if (progress) progress(k, n);
             continue;
         }
+        // A sound with new leading bytes writes them, then copies the rest.
+        if (!s.lead.empty()) {
+            if (Status st = out.write(s.lead.data(), s.lead.size()); !st.ok()) return fail(st);
+            written += s.lead.size();
+        }
         // Sounds that lie back to back in the old archive are copied as one
         // run, in stretches that go on to disk as they are done.
+        const uint64_t runStart = s.offset + s.replaced;
         size_t end = k + 1;
-        uint64_t runEnd = s.offset + s.size;
+        uint64_t runEnd = s.sourceEnd();
         while (end < n && a.sounds[order[end]].origin == SoundOrigin::Archive &&
-               a.sounds[order[end]].offset == runEnd)
+               a.sounds[order[end]].lead.empty() && a.sounds[order[end]].offset == runEnd)
             runEnd += a.sounds[order[end++]].size;
-        if (!rangeInside(s.offset, runEnd - s.offset, old.size()))
+        if (!rangeInside(runStart, runEnd - runStart, old.size()))
             return fail(Status::failure(
                 target.sourcePath + ": a sound at " + num(s.offset) +
                 " lies past the end of the file; remove the ids that play it first"));
-        if (Status st = old.seek(s.offset); !st.ok()) return fail(st);
-        for (uint64_t at = s.offset; at < runEnd;) {
+        if (Status st = old.seek(runStart); !st.ok()) return fail(st);
+        for (uint64_t at = runStart; at < runEnd;) {
             const uint64_t stretch = std::min(runEnd - at, kWriteBehindBytes);
             if (Status st = copyBytes(old, out, stretch, buffer); !st.ok()) return fail(st);
             old.dropCached(at, at + stretch);
@@ -128,7 +134,7 @@ WriteResult writeArchive(const Archive& a, const ArchiveTarget& target, const Pr
             out.writeBehind(written);
             // Progress counts the sounds copied whole.
             const size_t before = k;
-            while (k < end && a.sounds[order[k]].offset + a.sounds[order[k]].size <= at) ++k;
+            while (k < end && a.sounds[order[k]].sourceEnd() <= at) ++k;
             if (progress && k > before) progress(k, n);
         }
         // A run of empty sounds copies nothing.

@@ -202,7 +202,14 @@ private:
                            true});
         if (!r.ok() && r.code != "read-failed") {
             out.push_back({entryCode(r.code), r.why});
-        } else if (const auto& f = r.info.unshowableCaption) {
+        } else if (const auto& f = r.info.unshowableCaption; f && f->pastAscii) {
+            out.push_back({"code-page-caption",
+                           "caption line " + num(f->line) + ", column " + num(f->column) + ": " +
+                               f->why +
+                               ", a letter of a translated game's code page; the English game "
+                               "shows only printable ASCII and cannot show it",
+                           true});
+        } else if (f) {
             out.push_back({"unshowable-caption", unshowableCaptionText(*f)});
         }
         return out;

@@ -42,6 +42,19 @@ check "entry 0 header from missing.cau beside the exe" \
 check "no temporary file left" test "$(ls -A snd | tr '\n' ' ')" = "Door.WAV Door.cau a.cau b.cau x.caux x.tpa x_SampleIDs.txt "
 check "list reads it back" grep -q "4 identifiers, 4 sounds, 0 collision records, 88616 bytes" <(pw list snd/x.tpa)
 
+# Captions: the export on stdout keeps its LF line ends, and an apply renames
+# the new archive and its listing over the old ones.
+mkdir -p cap && cp snd/x.tpa snd/x_SampleIDs.txt cap/
+printf '[a]\n1.0 Knock knock.\n' >cap/c.txt
+pw captions cap/x.tpa --apply cap/c.txt >/dev/null
+"$wine_bin" "$build_dir/packwright-cli.exe" captions cap/x.tpa >cap/out.txt 2>err.txt
+printf '# captions of x.tpa: 1 captioned sound of 3\n[a]\n1.0 Knock knock.\n' >cap/want.txt
+check "captions: the export is the block applied, byte for byte" cmp -s cap/out.txt cap/want.txt
+cp cap/x.tpa cap/before.tpa
+pw captions cap/x.tpa --apply cap/out.txt >/dev/null
+check "captions: an unchanged file leaves the archive as it was" cmp -s cap/x.tpa cap/before.tpa
+check "captions: no temporary file left" test "$(ls -A cap | tr '\n' ' ')" = "before.tpa c.txt out.txt want.txt x.tpa x_SampleIDs.txt "
+
 # The command line as Windows users type it. typed runs a line through
 # cmd.exe, which hands it over as it stands, quotes and all.
 exe_win="Z:$(printf '%s' "$build_dir/packwright-cli.exe" | tr '/' '\\')"
