@@ -100,9 +100,10 @@ int runDir2Caus(const Dir2CausOptions& opt, const Console& console) {
                 console.warning(dir + f.name + ": " + w);
     // Said after the run, of the files that really were replaced.
     for (const auto& [cauPath, lines] : captioned) {
+        const std::string& path = cauPath;  // a lambda may not capture a binding
         const bool replaced = std::any_of(
             summary.files.begin(), summary.files.end(), [&](const pw::DirFileResult& f) {
-                return f.result.written() && dir + pw::dirCauNameFor(f.name) == cauPath;
+                return f.result.written() && dir + pw::dirCauNameFor(f.name) == path;
             });
         if (!replaced) continue;
         if (opt.keepCaptions)
