@@ -2,6 +2,8 @@
 
 #include <commdlg.h>
 
+#include "wide_text.h"
+
 namespace pw {
 
 namespace {
@@ -48,6 +50,35 @@ std::optional<std::string> openSingleWavDialog() {
 
 std::optional<std::string> openWavDirectoryDialog(HWND owner) {
     return runFileDialog(DialogKind::Open, kWavFilter, kOpenFlags, owner);
+}
+
+namespace {
+// Wide, so any name shows; the path goes on in the ANSI code page, as every
+// command hands paths to the cores.
+std::optional<std::string> runArchiveDialog(DialogKind kind, HWND owner) {
+    static const wchar_t filter[] = L"Tpa File (*.tpa)\0*.tpa\0All files (*.*)\0*.*\0";
+    wchar_t path[MAX_PATH] = {};
+    OPENFILENAMEW ofn = {};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = filter;
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = path;
+    ofn.nMaxFile = MAX_PATH;
+    ofn.lpstrDefExt = L"tpa";
+    ofn.Flags = kind == DialogKind::Open ? kOpenFlags : kSaveFlags | OFN_OVERWRITEPROMPT;
+    BOOL chosen = kind == DialogKind::Open ? GetOpenFileNameW(&ofn) : GetSaveFileNameW(&ofn);
+    if (!chosen) return std::nullopt;
+    return pathOfWide(path);
+}
+}  // namespace
+
+std::optional<std::string> openArchiveDialog(HWND owner) {
+    return runArchiveDialog(DialogKind::Open, owner);
+}
+
+std::optional<std::string> newArchiveDialog(HWND owner) {
+    return runArchiveDialog(DialogKind::Save, owner);
 }
 
 void showOutcomeBox(const char* text) {

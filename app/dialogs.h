@@ -14,6 +14,11 @@ std::optional<std::string> openTpaNameDialog();
 std::optional<std::string> openSingleWavDialog();
 std::optional<std::string> openWavDirectoryDialog(HWND owner);
 
+// The archive window's dialogs, owned by `owner`: an archive to open, and
+// the name of a new one (asking before an existing file is replaced).
+std::optional<std::string> openArchiveDialog(HWND owner);
+std::optional<std::string> newArchiveDialog(HWND owner);
+
 // "Packwright", information icon: how a command ends.
 void showOutcomeBox(const char* text);
 // "Packwright - Error", OK only: a WAV file the game cannot take.

@@ -10,10 +10,6 @@
 namespace pwcli {
 
 namespace {
-// The placeholder's sample name; it has no line in a listing.
-constexpr std::string_view kPlaceholderName = "missing";
-static_assert(pw::computeSampleId(kPlaceholderName) == pw::kPlaceholderId);
-
 bool readText(const std::string& path, std::string& text, pw::Status& status) {
     status = pw::readSmallFile(path, pw::kMaxListingBytes, text);
     if (!status.ok()) text.clear();
@@ -25,19 +21,6 @@ bool existsAt(const std::string& path) {
     return std::filesystem::exists(pw::fsPath(path), ec);
 }
 }  // namespace
-
-void nameIdentifiers(pw::Archive& a, std::string_view text) {
-    std::vector<pw::SampleId> ids;
-    ids.reserve(a.ids.size());
-    for (const pw::Identifier& id : a.ids) ids.push_back(id.id);
-    std::vector<std::optional<std::string>> listed = pw::matchSampleNames(text, ids);
-    for (size_t i = 0; i < a.ids.size(); ++i) {
-        if (a.ids[i].id == pw::kPlaceholderId)
-            a.ids[i].name = std::string(kPlaceholderName);
-        else
-            a.ids[i].name = std::move(listed[i]);
-    }
-}
 
 bool loadIdentifierNames(const std::string& archive, const std::string& namesFile, pw::Archive& a,
                          const Console& console) {
@@ -53,7 +36,7 @@ bool loadIdentifierNames(const std::string& archive, const std::string& namesFil
         if (existsAt(listing) && !readText(listing, text, read))
             console.warning(read.why + "; entries are shown by id");
     }
-    nameIdentifiers(a, text);
+    pw::nameIdentifiers(a, text);
     return true;
 }
 

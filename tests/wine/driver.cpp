@@ -46,6 +46,13 @@ int main(int argc, char** argv) {
         dirToCausCases(env);
     }
 
+    if (!release) {
+        section("archive window");
+        archiveCases(env);
+        section("started with arguments");
+        startArgumentCases(env);
+    }
+
     section("close");
     checkEq(closeApp(env.app), 0, "exit code after WM_CLOSE");
     std::printf("%d checks passed, %d failed\n", tally().passed, tally().failed);

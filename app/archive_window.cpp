@@ -1,0 +1,605 @@
+#include "archive_window.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "archive_rows.h"
+#include "archive_writer.h"
+#include "dialogs.h"
+#include "file_io.h"
+#include "paths.h"
+#include "resource_ids.h"
+#include "sample_names.h"
+#include "tpa_build.h"
+#include "wide_text.h"
+
+namespace pw {
+
+namespace {
+constexpr wchar_t kClassName[] = L"" PW_ARCHIVE_CLASS;
+constexpr wchar_t kBoxCaption[] = L"Packwright";
+constexpr wchar_t kErrorCaption[] = L"Packwright - Error";
+// Posted to itself: a rename typed into the list is applied once the list
+// has finished its own editing.
+constexpr UINT kApplyRename = WM_APP + 1;
+
+// The menu bar and its keys, as data: one row a command.
+const wchar_t* const kMenus[] = {L"&Archive", L"&Edit"};
+struct ArchiveCommand {
+    size_t menu;  // into kMenus
+    WORD id;
+    const wchar_t* item;
+    BYTE keyFlags;  // 0: no key
+    WORD key;
+};
+constexpr ArchiveCommand kCommands[] = {
+    {0, PW_ARC_OPEN, L"&Open archive\u2026\tCtrl+O", FVIRTKEY | FCONTROL, 'O'},
+    {0, PW_ARC_NEW, L"&New archive\u2026", 0, 0},
+    {0, PW_ARC_RELOAD, L"&Reload\tF5", FVIRTKEY, VK_F5},
+    {0, PW_ARC_CLOSE, L"&Close", 0, 0},
+    {1, PW_ARC_UNDO, L"&Undo\tCtrl+Z", FVIRTKEY | FCONTROL, 'Z'},
+    {1, PW_ARC_REMOVE, L"&Remove\tDel", FVIRTKEY, VK_DELETE},
+    {1, PW_ARC_RENAME, L"Re&name\tF2", FVIRTKEY, VK_F2},
+    {1, PW_ARC_SET_FLOATS, L"&Attenuation and master volume\u2026", 0, 0},
+    {1, PW_ARC_SELECT_ALL, L"Select &all\tCtrl+A", FVIRTKEY | FCONTROL, 'A'},
+};
+
+// The previous archive (and listing), kept under these names beside it.
+constexpr wchar_t kUndoSuffix[] = L".undo~";
+constexpr wchar_t kPendingSuffix[] = L".undo-new~";
+
+struct View {
+    HWND window = nullptr, list = nullptr, status = nullptr;
+    std::string path;
+    std::string placeholderPath;
+    Archive archive;
+    std::optional<std::string> listing;  // the listing beside it, when there is one
+    bool writable = false;
+    std::vector<ArchiveRow> rows;
+    std::vector<size_t> order;  // list position -> row
+    int sortColumn = -1;
+    bool descending = false;
+    bool canUndo = false;
+    bool undoHasListing = false;
+    std::wstring lastChange;  // what Undo takes back
+    size_t renaming = 0;      // the identifier of a rename being applied
+    std::wstring renamedTo;
+};
+
+std::vector<HWND>& openWindows() {
+    static std::vector<HWND> windows;
+    return windows;
+}
+
+View* viewOf(HWND window) {
+    return reinterpret_cast<View*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+int scaled(HWND window, int pixels) {
+    HDC dc = GetDC(window);
+    const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSX) : 96;
+    if (dc) ReleaseDC(window, dc);
+    return MulDiv(pixels, dpi, 96);
+}
+
+void errorBox(HWND owner, const std::wstring& text) {
+    MessageBoxW(owner, text.c_str(), kErrorCaption, MB_OK | MB_ICONEXCLAMATION);
+}
+
+void setMessage(View& v, const std::wstring& text) {
+    SendMessageW(v.status, SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+std::wstring notesText(const EditNotes& notes) {
+    std::wstring out;
+    for (const std::string& line : notes.lines) out += L"; " + wideOfUtf8(line);
+    return out;
+}
+
+bool fileExists(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Reads the archive and its listing into the view; why not, when it cannot.
+std::string loadArchive(View& v) {
+    FileSource src;
+    if (Status s = src.open(v.path); !s.ok()) return s.why;
+    ArchiveRead read = readArchive(src);
+    if (!read.usable()) {
+        std::string why = v.path + " is not an archive the game can read";
+        for (const Problem& p : read.problems)
+            if (p.breaksIndex) {
+                why += ": " + p.message;
+                break;
+            }
+        return why;
+    }
+    // A sound past the end of the file can be looked at, not written back.
+    v.writable = std::none_of(read.problems.begin(), read.problems.end(),
+                              [](const Problem& p) { return !p.note; });
+    const std::string listing = companionListingPath(v.path);
+    v.listing.reset();
+    std::string text;
+    if (fileExists(wideOfPath(listing))) {
+        v.listing = listing;
+        if (!readSmallFile(listing, kMaxListingBytes, text).ok()) text.clear();
+    }
+    nameIdentifiers(read.archive, text);
+    v.archive = std::move(read.archive);
+    v.rows = archiveRows(v.archive, src);
+    v.order.resize(v.rows.size());
+    for (size_t i = 0; i < v.order.size(); ++i) v.order[i] = i;
+    sortRows(v.order, v.rows, v.sortColumn, v.descending);
+    return {};
+}
+
+void showArchive(View& v) {
+    ListView_SetItemState(v.list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_SetItemCountEx(v.list, static_cast<int>(v.rows.size()), 0);
+    InvalidateRect(v.list, nullptr, TRUE);
+    const std::wstring summary = archiveSummary(v.path, v.archive);
+    SendMessageW(v.status, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(summary.c_str()));
+    const std::wstring title = wideOfPath(fileNameOf(v.path)) + L" - Packwright";
+    SetWindowTextW(v.window, title.c_str());
+}
+
+// Reads the file again after a change; a box says why when it cannot.
+bool reload(View& v) {
+    if (std::string why = loadArchive(v); !why.empty()) {
+        v.archive = Archive{};
+        v.rows.clear();
+        v.order.clear();
+        v.writable = false;
+        showArchive(v);
+        errorBox(v.window, wideOfUtf8(why));
+        return false;
+    }
+    showArchive(v);
+    return true;
+}
+
+// The identifiers of the selected rows, in list order.
+std::vector<size_t> selectedIdentifiers(const View& v) {
+    std::vector<size_t> out;
+    for (int at = ListView_GetNextItem(v.list, -1, LVNI_SELECTED); at >= 0;
+         at = ListView_GetNextItem(v.list, at, LVNI_SELECTED))
+        if (static_cast<size_t>(at) < v.order.size())
+            out.push_back(v.rows[v.order[static_cast<size_t>(at)]].identifier);
+    return out;
+}
+
+std::wstring nameOf(const View& v, size_t identifier) {
+    return wideOfUtf8(v.archive.nameOf(identifier));
+}
+
+void dropUndo(View& v) {
+    const std::wstring archive = wideOfPath(v.path);
+    DeleteFileW((archive + kUndoSuffix).c_str());
+    if (v.listing) DeleteFileW((wideOfPath(*v.listing) + kUndoSuffix).c_str());
+    v.canUndo = false;
+}
+
+// A second name for the file as it is now: a hard link costs nothing, and
+// the writer's rename over the archive leaves this one the old bytes.
+bool keepPrevious(const std::wstring& path) {
+    const std::wstring pending = path + kPendingSuffix;
+    DeleteFileW(pending.c_str());
+    return CreateHardLinkW(pending.c_str(), path.c_str(), nullptr) ||
+           CopyFileW(path.c_str(), pending.c_str(), FALSE);
+}
+
+void promotePending(const std::wstring& path) {
+    MoveFileExW((path + kPendingSuffix).c_str(), (path + kUndoSuffix).c_str(),
+                MOVEFILE_REPLACE_EXISTING);
+}
+
+// The edit's last step, as the command line's: the model written over the
+// archive (and the listing), the previous file kept for Undo, the list read
+// back from the new file.
+bool commit(View& v, const Archive& edited, const std::wstring& done, const EditNotes& notes) {
+    const std::wstring archive = wideOfPath(v.path);
+    const std::optional<std::wstring> listing =
+        v.listing ? std::optional(wideOfPath(*v.listing)) : std::nullopt;
+    if (!keepPrevious(archive) || (listing && !keepPrevious(*listing))) {
+        DeleteFileW((archive + kPendingSuffix).c_str());
+        errorBox(v.window, wideOfPath(v.path) +
+                               L" is unchanged: no copy of it could be kept for Undo beside it.");
+        return false;
+    }
+    ArchiveTarget target;
+    target.path = v.path;
+    target.listingPath = v.listing;
+    target.sourcePath = v.path;
+    SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+    WriteResult r = writeArchive(edited, target);
+    SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+    if (!r.status.ok() && !r.archiveReplaced) {
+        DeleteFileW((archive + kPendingSuffix).c_str());
+        if (listing) DeleteFileW((*listing + kPendingSuffix).c_str());
+        errorBox(v.window, wideOfPath(v.path) + L" is unchanged: " + wideOfUtf8(r.status.why));
+        return false;
+    }
+    promotePending(archive);
+    if (listing) promotePending(*listing);
+    v.canUndo = true;
+    v.undoHasListing = listing.has_value();
+    v.lastChange = done;
+    if (!r.status.ok()) errorBox(v.window, wideOfPath(v.path) + L": " + wideOfUtf8(r.status.why));
+    if (reload(v)) setMessage(v, done + notesText(notes));
+    return true;
+}
+
+bool refuseReadOnly(View& v) {
+    if (v.writable) return false;
+    errorBox(v.window, wideOfPath(v.path) +
+                           L" has problems that keep it from being written back (packwright-cli "
+                           L"verify lists them); it can be looked at but not changed.");
+    return true;
+}
+
+void onRemove(View& v) {
+    const std::vector<size_t> chosen = selectedIdentifiers(v);
+    if (chosen.empty()) {
+        setMessage(v, L"Select the sounds to remove first.");
+        return;
+    }
+    if (refuseReadOnly(v)) return;
+    std::wstring names;
+    for (size_t k = 0; k < chosen.size() && k < 10; ++k) names += L"\n    " + nameOf(v, chosen[k]);
+    if (chosen.size() > 10) names += L"\n    and " + std::to_wstring(chosen.size() - 10) + L" more";
+    const std::wstring question =
+        L"Remove " +
+        (chosen.size() == 1 ? std::wstring(L"this sound")
+                            : std::to_wstring(chosen.size()) + L" sounds") +
+        L" from " + wideOfPath(fileNameOf(v.path)) + L"?\n" + names +
+        L"\n\nA level that asks for a removed sound gets the placeholder. Undo (Ctrl+Z) puts the "
+        L"archive back as it was.";
+    if (MessageBoxW(v.window, question.c_str(), kBoxCaption,
+                    MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+        return;
+    Archive edited = v.archive;
+    EditNotes notes;
+    std::wstring done = L"Removed";
+    for (size_t k = 0; k < chosen.size(); ++k) {
+        const size_t i = chosen[k];
+        if (Status s = removeId(edited, v.archive.ids[i].id, false, notes); !s.ok()) {
+            errorBox(v.window,
+                     wideOfUtf8(s.why) + L".\n\n" + wideOfPath(v.path) + L" is unchanged.");
+            return;
+        }
+        done += (k ? L", " : L" ") + nameOf(v, i);
+    }
+    commit(v, edited, done, notes);
+}
+
+void onRename(View& v) {
+    const int at = ListView_GetNextItem(v.list, -1, LVNI_FOCUSED);
+    const int first = ListView_GetNextItem(v.list, -1, LVNI_SELECTED);
+    const int row = at >= 0 && ListView_GetItemState(v.list, at, LVIS_SELECTED) ? at : first;
+    if (row < 0) {
+        setMessage(v, L"Select the sound to rename first.");
+        return;
+    }
+    SetFocus(v.list);
+    ListView_EditLabel(v.list, row);
+}
+
+void applyRename(View& v) {
+    if (refuseReadOnly(v)) return;
+    const size_t i = v.renaming;
+    if (i >= v.archive.ids.size()) return;
+    const std::string typed = utf8OfWide(v.renamedTo);
+    const std::string to = sampleNameOfArgument(typed);
+    if (to == v.archive.nameOf(i)) return;
+    Archive edited = v.archive;
+    EditNotes notes;
+    if (Status s = renameId(edited, v.archive.ids[i].id, to, notes); !s.ok()) {
+        errorBox(v.window, wideOfUtf8(s.why) + L".\n\n" + wideOfPath(v.path) + L" is unchanged.");
+        return;
+    }
+    commit(v, edited, L"Renamed " + nameOf(v, i) + L" to " + wideOfUtf8(to), notes);
+}
+
+void onUndo(View& v) {
+    if (!v.canUndo) {
+        setMessage(v, L"Nothing to undo.");
+        return;
+    }
+    const std::wstring archive = wideOfPath(v.path);
+    if (!MoveFileExW((archive + kUndoSuffix).c_str(), archive.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        errorBox(v.window, archive + L" could not be put back from " + archive + kUndoSuffix +
+                               L"; that file still holds the archive as it was.");
+        return;
+    }
+    if (v.undoHasListing && v.listing) {
+        const std::wstring listing = wideOfPath(*v.listing);
+        MoveFileExW((listing + kUndoSuffix).c_str(), listing.c_str(), MOVEFILE_REPLACE_EXISTING);
+    }
+    v.canUndo = false;
+    if (reload(v)) setMessage(v, L"Undone: " + v.lastChange);
+}
+
+void onCommand(View& v, WORD id) {
+    switch (id) {
+        case PW_ARC_OPEN:
+            if (std::optional<std::string> path = openArchiveDialog(v.window))
+                openArchiveWindow(*path, v.placeholderPath);
+            break;
+        case PW_ARC_NEW:
+            if (std::optional<std::string> path = newArchiveDialog(v.window))
+                createArchiveWindow(v.window, *path, v.placeholderPath);
+            break;
+        case PW_ARC_RELOAD:
+            if (reload(v)) setMessage(v, L"Read again from the file.");
+            break;
+        case PW_ARC_CLOSE:
+            DestroyWindow(v.window);
+            break;
+        case PW_ARC_UNDO:
+            onUndo(v);
+            break;
+        case PW_ARC_REMOVE:
+            onRemove(v);
+            break;
+        case PW_ARC_RENAME:
+            onRename(v);
+            break;
+        case PW_ARC_SELECT_ALL:
+            ListView_SetItemState(v.list, -1, LVIS_SELECTED, LVIS_SELECTED);
+            break;
+    }
+}
+
+// Typing finds a name: the next row from `start` whose name begins so.
+int findRow(const View& v, const NMLVFINDITEMW& find) {
+    if (!(find.lvfi.flags & (LVFI_STRING | LVFI_PARTIAL)) || !find.lvfi.psz) return -1;
+    const std::wstring typed = find.lvfi.psz;
+    const size_t n = v.order.size();
+    if (n == 0 || typed.empty()) return -1;
+    const size_t start = find.iStart >= 0 ? static_cast<size_t>(find.iStart) % n : 0;
+    for (size_t k = 0; k < n; ++k) {
+        const size_t at = (start + k) % n;
+        const std::wstring& name = v.rows[v.order[at]].text[kColName];
+        if (name.size() >= typed.size() &&
+            _wcsnicmp(name.c_str(), typed.c_str(), typed.size()) == 0)
+            return static_cast<int>(at);
+    }
+    return -1;
+}
+
+LRESULT onNotify(View& v, NMHDR* header) {
+    if (header->hwndFrom != v.list) return 0;
+    switch (header->code) {
+        case LVN_GETDISPINFOW: {
+            LVITEMW& item = reinterpret_cast<NMLVDISPINFOW*>(header)->item;
+            if ((item.mask & LVIF_TEXT) && item.iItem >= 0 &&
+                static_cast<size_t>(item.iItem) < v.order.size() && item.iSubItem >= 0 &&
+                item.iSubItem < kColumnCount && item.cchTextMax > 0) {
+                const std::wstring& text =
+                    v.rows[v.order[static_cast<size_t>(item.iItem)]].text[item.iSubItem];
+                lstrcpynW(item.pszText, text.c_str(), item.cchTextMax);
+            }
+            return 0;
+        }
+        case LVN_COLUMNCLICK: {
+            const int column = reinterpret_cast<NMLISTVIEW*>(header)->iSubItem;
+            v.descending = column == v.sortColumn ? !v.descending : false;
+            v.sortColumn = column;
+            sortRows(v.order, v.rows, v.sortColumn, v.descending);
+            ListView_SetItemState(v.list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+            InvalidateRect(v.list, nullptr, TRUE);
+            return 0;
+        }
+        case LVN_ODFINDITEMW:
+            return findRow(v, *reinterpret_cast<NMLVFINDITEMW*>(header));
+        case LVN_BEGINLABELEDITW: {
+            const int at = reinterpret_cast<NMLVDISPINFOW*>(header)->item.iItem;
+            if (!v.writable || at < 0 || static_cast<size_t>(at) >= v.order.size()) return TRUE;
+            const size_t i = v.rows[v.order[static_cast<size_t>(at)]].identifier;
+            if (v.archive.ids[i].id == kPlaceholderId) {
+                setMessage(v, L"The placeholder \"missing\" keeps its name.");
+                return TRUE;
+            }
+            return FALSE;
+        }
+        case LVN_ENDLABELEDITW: {
+            const LVITEMW& item = reinterpret_cast<NMLVDISPINFOW*>(header)->item;
+            if (!item.pszText || item.iItem < 0 ||
+                static_cast<size_t>(item.iItem) >= v.order.size())
+                return FALSE;
+            v.renaming = v.rows[v.order[static_cast<size_t>(item.iItem)]].identifier;
+            v.renamedTo = item.pszText;
+            PostMessageW(v.window, kApplyRename, 0, 0);
+            return FALSE;  // the list shows what the file holds once written
+        }
+    }
+    return 0;
+}
+
+void buildMenuBar(HWND window) {
+    HMENU bar = CreateMenu();
+    if (!bar) return;
+    for (size_t m = 0; m < std::size(kMenus); ++m) {
+        HMENU menu = CreatePopupMenu();
+        if (!menu) continue;
+        for (const ArchiveCommand& c : kCommands)
+            if (c.menu == m) AppendMenuW(menu, MF_STRING, c.id, c.item);
+        AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(menu), kMenus[m]);
+    }
+    SetMenu(window, bar);
+}
+
+HACCEL accelerators() {
+    static HACCEL table = [] {
+        std::vector<ACCEL> keys;
+        for (const ArchiveCommand& c : kCommands)
+            if (c.keyFlags) keys.push_back({c.keyFlags, c.key, c.id});
+        return CreateAcceleratorTableW(keys.data(), static_cast<int>(keys.size()));
+    }();
+    return table;
+}
+
+void createControls(View& v) {
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    v.list = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
+                             WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA |
+                                 LVS_SHOWSELALWAYS | LVS_EDITLABELS,
+                             0, 0, 0, 0, v.window, reinterpret_cast<HMENU>(PW_ARCHIVE_LIST),
+                             instance, nullptr);
+    ListView_SetExtendedListViewStyle(
+        v.list, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_HEADERDRAGDROP);
+    for (int c = 0; c < kColumnCount; ++c) {
+        LVCOLUMNW column = {};
+        column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
+        column.fmt = kColumns[c].numeric ? LVCFMT_RIGHT : LVCFMT_LEFT;
+        column.cx = scaled(v.window, kColumns[c].width);
+        column.pszText = const_cast<wchar_t*>(kColumns[c].title);
+        column.iSubItem = c;
+        SendMessageW(v.list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(c),
+                     reinterpret_cast<LPARAM>(&column));
+    }
+    v.status =
+        CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0,
+                        0, v.window, reinterpret_cast<HMENU>(PW_ARCHIVE_STATUS), instance, nullptr);
+}
+
+void layOut(View& v) {
+    RECT client;
+    GetClientRect(v.window, &client);
+    SendMessageW(v.status, WM_SIZE, 0, 0);
+    RECT bar;
+    GetWindowRect(v.status, &bar);
+    const int barHeight = bar.bottom - bar.top;
+    const int width = client.right - client.left;
+    int parts[2] = {width * 11 / 20, -1};
+    SendMessageW(v.status, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
+    MoveWindow(v.list, 0, 0, width, std::max(0L, client.bottom - barHeight), TRUE);
+}
+
+LRESULT CALLBACK archiveProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    View* v = viewOf(window);
+    switch (message) {
+        case WM_NCCREATE: {
+            auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+            v = static_cast<View*>(create->lpCreateParams);
+            v->window = window;
+            SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(v));
+            break;
+        }
+        case WM_CREATE:
+            buildMenuBar(window);
+            createControls(*v);
+            openWindows().push_back(window);
+            return 0;
+        case WM_SIZE:
+            if (v) layOut(*v);
+            return 0;
+        case WM_SETFOCUS:
+            if (v) SetFocus(v->list);
+            return 0;
+        case WM_NOTIFY:
+            if (v) return onNotify(*v, reinterpret_cast<NMHDR*>(lParam));
+            break;
+        case WM_COMMAND:
+            if (v) onCommand(*v, LOWORD(wParam));
+            return 0;
+        case kApplyRename:
+            if (v) applyRename(*v);
+            return 0;
+        case WM_DESTROY:
+            if (v) dropUndo(*v);
+            std::erase(openWindows(), window);
+            return 0;
+        case WM_NCDESTROY:
+            SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+            delete v;
+            break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+bool registerClass() {
+    static const bool registered = [] {
+        INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES};
+        InitCommonControlsEx(&controls);
+        WNDCLASSEXW wc = {};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = archiveProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.hIcon = LoadIconA(nullptr, IDI_APPLICATION);
+        wc.hIconSm = LoadIconA(nullptr, IDI_APPLICATION);
+        wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        wc.lpszClassName = kClassName;
+        return RegisterClassExW(&wc) != 0;
+    }();
+    return registered;
+}
+}  // namespace
+
+void openArchiveWindow(const std::string& path, const std::string& placeholderPath) {
+    auto v = std::make_unique<View>();
+    v->path = path;
+    v->placeholderPath = placeholderPath;
+    if (std::string why = loadArchive(*v); !why.empty()) {
+        errorBox(nullptr, wideOfUtf8(why) + L"\n\nNothing was opened.");
+        return;
+    }
+    if (!registerClass()) {
+        errorBox(nullptr, L"The archive window could not be made.");
+        return;
+    }
+    View* view = v.release();
+    HWND window = CreateWindowExW(0, kClassName, L"Packwright", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                                  CW_USEDEFAULT, scaled(nullptr, 960), scaled(nullptr, 540),
+                                  nullptr, nullptr, GetModuleHandleW(nullptr), view);
+    if (!window) {
+        delete view;
+        errorBox(nullptr, L"The archive window could not be made.");
+        return;
+    }
+    showArchive(*view);
+    ShowWindow(window, SW_SHOW);
+    SetFocus(view->list);
+}
+
+void createArchiveWindow(HWND owner, const std::string& path, const std::string& placeholderPath) {
+    Archive a;
+    Status made = packedArchive(dirOf(path), {}, placeholderPath, false, a);
+    WriteResult r;
+    if (made.ok()) {
+        ArchiveTarget target;
+        target.path = path;
+        target.listingPath = companionListingPath(path);
+        r = writeArchive(a, target);
+    }
+    const Status& failed = made.ok() ? r.status : made;
+    if (!failed.ok()) {
+        errorBox(owner, wideOfPath(path) + L" was not written: " + wideOfUtf8(failed.why));
+        return;
+    }
+    openArchiveWindow(path, placeholderPath);
+}
+
+bool translateArchiveKeys(MSG& message) {
+    HWND root = message.hwnd ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
+    if (!root || std::find(openWindows().begin(), openWindows().end(), root) == openWindows().end())
+        return false;
+    // Keys typed into a name being edited are the edit box's.
+    wchar_t focusClass[16] = {};
+    if (HWND focus = GetFocus()) GetClassNameW(focus, focusClass, 16);
+    if (_wcsicmp(focusClass, L"Edit") == 0) return false;
+    return TranslateAcceleratorW(root, accelerators(), &message) != 0;
+}
+
+void closeArchiveWindows() {
+    const std::vector<HWND> windows = openWindows();
+    for (HWND w : windows) DestroyWindow(w);
+}
+
+}  // namespace pw

@@ -1,0 +1,311 @@
+// The archive window, driven as a modder would: started with an archive,
+// read back row by row, then changed. After each step the archive is read by
+// the command line's `list --json`, so what the window shows and what the
+// file holds are checked against each other.
+#include <windows.h>
+// Needs windows.h before it.
+#include <commctrl.h>
+
+#include <algorithm>
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "archive_rows.h"
+#include "cases.h"
+#include "check.h"
+#include "convert.h"
+#include "fixtures.h"
+#include "sample_names.h"
+#include "tpa_build.h"
+
+namespace drv {
+
+namespace {
+using Json = nlohmann::json;
+
+// A command that opens no box, run to its end.
+void sendCommand(const App& app, WORD id) {
+    SendMessageTimeoutW(app.window, WM_COMMAND, id, 0, SMTO_NORMAL, 60000, nullptr);
+    settle(app);
+}
+
+// For what the program posts to itself: a message sent now would be handled
+// before it.
+void settlePosted(const App& app) {
+    for (int round = 0; round < 3; ++round) {
+        Sleep(100);
+        settle(app);
+    }
+}
+using Rows = std::vector<std::vector<std::string>>;
+
+// The archive as the command line lists it; null when it would not.
+Json cliList(const Env& env, const std::string& archive) {
+    long code = 0;
+    std::string out = runProgram(
+        "\"" + env.exeDir + "packwright-cli.exe\" list --json \"" + archive + "\"", code);
+    const size_t start = out.find('{');
+    if (code != 0 || start == std::string::npos) return nullptr;
+    return Json::parse(out.substr(start), nullptr, false);
+}
+
+// "name sampleIdHex" of each entry, sorted.
+std::vector<std::string> cliNames(const Json& doc) {
+    std::vector<std::string> out;
+    if (!doc.is_object()) return {"<no list>"};
+    for (const Json& e : doc["entries"])
+        out.push_back((e["name"].is_string() ? e["name"].get<std::string>() : "<none>") + " " +
+                      pw::sampleIdHex(e["sampleId"].get<uint32_t>()));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<std::string> rowNames(const Rows& rows) {
+    std::vector<std::string> out;
+    for (const auto& r : rows) out.push_back(r[pw::kColName] + " " + r[pw::kColId]);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string joined(const std::vector<std::string>& v) {
+    std::string s;
+    for (const std::string& x : v) s += x + "; ";
+    return s;
+}
+
+int rowOf(const Rows& rows, const std::string& name) {
+    for (size_t r = 0; r < rows.size(); ++r)
+        if (rows[r][pw::kColName] == name) return static_cast<int>(r);
+    return -1;
+}
+
+std::string grouped(size_t n) {
+    std::string digits = std::to_string(n), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+std::string numberText(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+}
+
+struct Window {
+    App app;  // window: the archive window
+    HWND list = nullptr, status = nullptr;
+};
+
+// The list and the file agree: the same names and ids, and each row's
+// columns as the command line reads the entry.
+void checkAgainstCli(const Env& env, const Window& w, const std::string& archive,
+                     const std::string& step) {
+    const Rows rows = listRows(w.app, w.list, pw::kColumnCount);
+    const Json doc = cliList(env, archive);
+    checkEq(joined(rowNames(rows)), joined(cliNames(doc)), step + ": rows and list --json");
+    if (!doc.is_object()) return;
+    std::map<std::string, const Json*> byId;
+    for (const Json& e : doc["entries"]) byId[pw::sampleIdHex(e["sampleId"].get<uint32_t>())] = &e;
+    for (const auto& r : rows) {
+        auto it = byId.find(r[pw::kColId]);
+        if (it == byId.end()) continue;
+        const Json& e = *it->second;
+        const std::string what = step + ": " + r[pw::kColName];
+        checkEq(r[pw::kColCodec], e["codec"].get<std::string>(), what + " codec");
+        checkEq(r[pw::kColRate], std::to_string(e["sampleRate"].get<int>()), what + " rate");
+        checkEq(r[pw::kColChannels], std::to_string(e["channels"].get<int>()), what + " channels");
+        checkEq(r[pw::kColBits], std::to_string(e["bitsPerSample"].get<int>()), what + " bits");
+        checkEq(r[pw::kColSize], std::to_string(e["size"].get<long long>()), what + " size");
+        checkEq(r[pw::kColAttenuation], numberText(e["attenuation"].get<double>()),
+                what + " attenuation");
+        checkEq(r[pw::kColVolume], numberText(e["masterVolume"].get<double>()),
+                what + " master volume");
+    }
+    checkEq(statusPart(w.app, w.status, 0),
+            "sounds.tpa: " + std::to_string(doc["identifiers"].get<int>()) + " identifiers, " +
+                std::to_string(doc["sounds"].get<int>()) + " sounds, 0 collision records; " +
+                grouped(readFile(archive).size()) + " bytes",
+            step + ": status bar");
+}
+
+// door, roar and wind, wind with two caption lines, packed as the window's
+// SELECT_DIR packs them, with its listing.
+bool makeArchive(const Env& env, const std::string& dir) {
+    freshDir(dir);
+    const std::string wavs = dir + "wav\\";
+    makeDir(wavs);
+    const struct {
+        const char* name;
+        uint32_t bytes;
+        const char* caption;
+    } sounds[] = {{"door", 4000, ""},
+                  {"roar", 8820, ""},
+                  {"wind", 2000, "Who goes there?\r\nOnly the wind."}};
+    for (const auto& s : sounds) {
+        const std::string wav = wavs + s.name + ".wav";
+        writeFile(wav, pcmWav(s.bytes, static_cast<uint8_t>(s.bytes)));
+        if (!pw::convertWavToCau(wav, dir + s.name + ".cau", s.caption).written()) return false;
+    }
+    return pw::buildTpaArchive(dir, "sounds.tpa", "sounds", env.exeDir + "missing.cau").outcome ==
+           pw::BuildOutcome::Built;
+}
+
+void sortCases(const Window& w) {
+    auto names = [&w] {
+        std::string s;
+        for (const auto& r : listRows(w.app, w.list, 1)) s += r[0] + " ";
+        return s;
+    };
+    clickListColumn(w.app, w.list, pw::kColName);
+    checkEq(names(), "door missing roar wind ", "sorted by name");
+    clickListColumn(w.app, w.list, pw::kColName);
+    checkEq(names(), "wind roar missing door ", "name clicked again: reversed");
+    // Sizes: wind 2083 (with its caption) < door 4036 < roar 8856 < missing 88236, numerically.
+    clickListColumn(w.app, w.list, pw::kColSize);
+    checkEq(names(), "wind door roar missing ", "sorted by size, as numbers");
+    clickListColumn(w.app, w.list, pw::kColName);
+}
+}  // namespace
+
+void archiveCases(const Env& env) {
+    const std::string dir = env.work + "archive\\";
+    const std::string archive = dir + "sounds.tpa";
+    const std::string listing = dir + "sounds_SampleIDs.txt";
+    if (!check(makeArchive(env, dir), "archive fixture made")) return;
+
+    Window w;
+    if (!check(startApp(env.exeDir + "packwright.exe", w.app, "\"" + archive + "\""),
+               "packwright.exe ARCHIVE starts"))
+        return;
+    HWND mainWindow = w.app.window;
+    w.app.window = waitForWindow(w.app, PW_ARCHIVE_CLASS);
+    if (!check(w.app.window != nullptr, "packwright.exe ARCHIVE opens the archive window")) {
+        w.app.window = mainWindow;
+        closeApp(w.app);
+        return;
+    }
+    settle(w.app);
+    checkEq(windowText(w.app.window), "sounds.tpa - Packwright", "archive window title");
+    check((GetWindowLongW(w.app.window, GWL_STYLE) & WS_THICKFRAME) != 0,
+          "archive window resizable");
+    w.list = GetDlgItem(w.app.window, PW_ARCHIVE_LIST);
+    w.status = GetDlgItem(w.app.window, PW_ARCHIVE_STATUS);
+    check(w.list && w.status, "list view and status bar present");
+    check((GetWindowLongW(w.list, GWL_STYLE) & LVS_TYPEMASK) == LVS_REPORT, "list in report mode");
+    check(!(GetWindowLongW(w.list, GWL_STYLE) & LVS_SINGLESEL), "several rows can be selected");
+
+    checkAgainstCli(env, w, archive, "opened");
+    Rows rows = listRows(w.app, w.list, pw::kColumnCount);
+    if (int r = rowOf(rows, "wind"); check(r >= 0, "wind listed")) {
+        checkEq(rows[r][pw::kColCaption], "Who goes there?", "wind: first caption line");
+        checkEq(rows[r][pw::kColDuration], "0.045", "wind: duration (2000 bytes at 44100 B/s)");
+        checkEq(rows[r][pw::kColId], pw::sampleIdHex(pw::computeSampleId("wind")), "wind: id");
+    }
+    if (int r = rowOf(rows, "missing"); check(r >= 0, "placeholder listed"))
+        checkEq(rows[r][pw::kColCaption], "", "placeholder: no caption");
+    sortCases(w);
+
+    // Remove: No leaves the file alone, Yes takes roar out.
+    const Bytes original = readFile(archive);
+    rows = listRows(w.app, w.list, 1);
+    selectListRows(w.app, w.list, {rowOf(rows, "roar")});
+    runCommand(w.app, PW_ARC_REMOVE, {questionBox("Remove this sound from sounds.tpa?", IDNO)},
+               "remove roar, answered No");
+    check(readFile(archive) == original, "remove answered No: archive unchanged");
+    selectListRows(w.app, w.list, {rowOf(rows, "roar")});
+    runCommand(w.app, PW_ARC_REMOVE, {questionBox("Remove this sound from sounds.tpa?", IDYES)},
+               "remove roar, answered Yes");
+    checkEq(listRowCount(w.list), 3, "removed: three rows");
+    checkAgainstCli(env, w, archive, "removed roar");
+    checkEq(statusPart(w.app, w.status, 1), "Removed roar", "removed: status message");
+    {
+        const Bytes text = readFile(listing);
+        check(std::string(text.begin(), text.end()).find("roar") == std::string::npos,
+              "removed: listing no longer names roar");
+    }
+    const Bytes afterRemove = readFile(archive);
+
+    // The placeholder stays, whatever is selected with it.
+    rows = listRows(w.app, w.list, 1);
+    selectListRows(w.app, w.list, {rowOf(rows, "door"), rowOf(rows, "missing")});
+    runCommand(w.app, PW_ARC_REMOVE,
+               {questionBox("Remove 2 sounds from sounds.tpa?", IDYES),
+                failureBox("the placeholder (\"missing\") cannot be removed")},
+               "remove the placeholder with door");
+    check(readFile(archive) == afterRemove, "placeholder refused: archive unchanged, door too");
+
+    // Rename in place, as F2 and Enter do.
+    rows = listRows(w.app, w.list, 1);
+    {
+        const int r = rowOf(rows, "wind");
+        selectListRows(w.app, w.list, {r});
+        sendCommand(w.app, PW_ARC_RENAME);
+        DWORD_PTR edit = 0;
+        SendMessageTimeoutW(w.list, LVM_GETEDITCONTROL, 0, 0, SMTO_NORMAL, 10000, &edit);
+        if (check(edit != 0, "rename: the name opens for editing")) {
+            SendMessageTimeoutA(reinterpret_cast<HWND>(edit), WM_SETTEXT, 0,
+                                reinterpret_cast<LPARAM>("gust"), SMTO_NORMAL, 10000, nullptr);
+            SendMessageTimeoutW(reinterpret_cast<HWND>(edit), WM_KEYDOWN, VK_RETURN, 0, SMTO_NORMAL,
+                                10000, nullptr);
+            settlePosted(w.app);
+        }
+    }
+    checkAgainstCli(env, w, archive, "renamed wind to gust");
+    checkEq(statusPart(w.app, w.status, 1), "Renamed wind to gust", "renamed: status message");
+    check(rowOf(listRows(w.app, w.list, 1), "gust") >= 0, "renamed: gust listed");
+
+    // Undo puts back the file as it was before the last change, once.
+    sendCommand(w.app, PW_ARC_UNDO);
+    check(readFile(archive) == afterRemove, "undo: the archive as it was before the rename");
+    checkAgainstCli(env, w, archive, "undone");
+    checkEq(statusPart(w.app, w.status, 1), "Undone: Renamed wind to gust", "undo: status message");
+    sendCommand(w.app, PW_ARC_UNDO);
+    checkEq(statusPart(w.app, w.status, 1), "Nothing to undo.", "second undo: nothing to undo");
+    check(readFile(archive) == afterRemove, "second undo: archive unchanged");
+
+    // The kept file goes with the window.
+    sendCommand(w.app, PW_ARC_CLOSE);
+    w.app.window = mainWindow;
+    checkEq(
+        joined(namesIn(dir)),
+        joined({"door.cau", "roar.cau", "sounds.tpa", "sounds_SampleIDs.txt", "wav", "wind.cau"}),
+        "archive window closed: nothing kept beside the archive");
+    checkEq(closeApp(w.app), 0, "exit code after the archive window");
+}
+
+void startArgumentCases(const Env& env) {
+    const std::string dir = env.work + "arguments\\";
+    freshDir(dir);
+    writeFile(dir + "broken.tpa", textBytes("not an archive at all, just text"));
+    writeFile(dir + "notes.txt", textBytes("a text file"));
+    const struct {
+        std::string args;
+        Step box;
+        const char* what;
+    } cases[] = {
+        {"\"" + dir + "notes.txt\"",
+         {Step::MessageBox, "packwright.exe opens archives", "Packwright", true, true},
+         "a text file given: use packwright-cli"},
+        {"--help",
+         {Step::MessageBox, "packwright.exe opens archives", "Packwright", true, true},
+         "an option given: use packwright-cli"},
+        {"\"" + dir + "broken.tpa\"", failureBox(dir + "broken.tpa"),
+         "a broken archive given: why, and nothing opened"},
+    };
+    for (const auto& c : cases) {
+        App app;
+        if (!check(startApp(env.exeDir + "packwright.exe", app, c.args),
+                   std::string(c.what) + ": starts"))
+            continue;
+        // The box is up already: the command that opens it is the start itself.
+        runCommand(app, 0, {c.box}, c.what);
+        check(waitForWindow(app, PW_ARCHIVE_CLASS, 1) == nullptr,
+              std::string(c.what) + ": no archive window");
+        checkEq(closeApp(app), 0, std::string(c.what) + ": exit code");
+    }
+}
+
+}  // namespace drv
