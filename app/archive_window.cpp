@@ -1,6 +1,7 @@
 #include "archive_window.h"
 
 #include <commctrl.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <iterator>
@@ -10,6 +11,7 @@
 
 #include "archive_rows.h"
 #include "archive_writer.h"
+#include "convert.h"
 #include "dialogs.h"
 #include "file_io.h"
 #include "paths.h"
@@ -43,6 +45,8 @@ constexpr ArchiveCommand kCommands[] = {
     {0, PW_ARC_RELOAD, L"&Reload\tF5", FVIRTKEY, VK_F5},
     {0, PW_ARC_CLOSE, L"&Close", 0, 0},
     {1, PW_ARC_UNDO, L"&Undo\tCtrl+Z", FVIRTKEY | FCONTROL, 'Z'},
+    {1, PW_ARC_ADD, L"A&dd sounds\u2026\tIns", FVIRTKEY, VK_INSERT},
+    {1, PW_ARC_REPLACE, L"Re&place sound\u2026\tCtrl+R", FVIRTKEY | FCONTROL, 'R'},
     {1, PW_ARC_REMOVE, L"&Remove\tDel", FVIRTKEY, VK_DELETE},
     {1, PW_ARC_RENAME, L"Re&name\tF2", FVIRTKEY, VK_F2},
     {1, PW_ARC_SET_FLOATS, L"&Attenuation and master volume\u2026", 0, 0},
@@ -324,6 +328,125 @@ void onUndo(View& v) {
     if (reload(v)) setMessage(v, L"Undone: " + v.lastChange);
 }
 
+// Files made for one edit, deleted when it is over.
+struct Scratch {
+    std::vector<std::string> paths;
+    ~Scratch() {
+        for (const std::string& p : paths) DeleteFileW(wideOfPath(p).c_str());
+    }
+};
+
+// Why a WAV was not made into a sound, as the command line says it.
+std::wstring notConvertedText(const std::string& file, const ConvertResult& r) {
+    std::string why = !r.status.ok()       ? r.status.why
+                      : !r.refusal.empty() ? r.refusal + (r.remedy.empty() ? "" : "; " + r.remedy)
+                                           : "not a WAV file the game can play";
+    return wideOfPath(file) + L": " + wideOfUtf8(why);
+}
+
+// Adds `files` (CAU files as they are, WAV files made game-ready by the
+// command line's rules), or with `replacing` puts the one file in place of
+// that identifier's sound. All or nothing: the first file refused stops it.
+void addFiles(View& v, const std::vector<std::string>& files, std::optional<size_t> replacing) {
+    if (files.empty() || refuseReadOnly(v)) return;
+    Scratch scratch;
+    Archive edited = v.archive;
+    EditNotes notes;
+    std::wstring done;
+    for (const std::string& file : files) {
+        const std::string fileName = fileNameOf(file);
+        const bool wav = endsWithNoCase(fileName, ".wav");
+        if (!wav && !endsWithNoCase(fileName, ".cau")) {
+            errorBox(v.window, wideOfPath(file) +
+                                   L": only CAU files (NAME.cau) and WAV files (NAME.wav) are "
+                                   L"sounds.\n\n" +
+                                   wideOfPath(v.path) + L" is unchanged.");
+            return;
+        }
+        const std::string name =
+            replacing ? v.archive.nameOf(*replacing) : fileName.substr(0, fileName.size() - 4);
+        std::string source = file;
+        if (wav) {
+            source = temporaryPathBeside(v.path);
+            scratch.paths.push_back(source);
+            ConvertOptions options;
+            options.unplayable = Unplayable::MakeReady;
+            ConvertResult r = convertWavToCau(file, source, {}, options);
+            if (!r.written()) {
+                errorBox(v.window, notConvertedText(file, r) + L"\n\n" + wideOfPath(v.path) +
+                                       L" is unchanged.");
+                return;
+            }
+            if (!r.changes.empty()) notes.lines.push_back(fileName + ": " + r.changes);
+        }
+        AddRequest request;
+        request.path = source;
+        request.label = file;
+        request.name = name;
+        request.replace = replacing.has_value();
+        if (Status s = addSound(edited, request, notes); !s.ok()) {
+            errorBox(v.window,
+                     wideOfUtf8(s.why) + L".\n\n" + wideOfPath(v.path) + L" is unchanged.");
+            return;
+        }
+        done += (done.empty() ? L"" : L", ") + std::wstring(replacing ? L"Replaced " : L"Added ") +
+                wideOfUtf8(name);
+    }
+    commit(v, edited, done, notes);
+}
+
+std::optional<size_t> singleSelection(View& v, const wchar_t* what) {
+    const std::vector<size_t> chosen = selectedIdentifiers(v);
+    if (chosen.size() == 1) return chosen.front();
+    setMessage(v, std::wstring(L"Select the one sound to ") + what + L" first.");
+    return std::nullopt;
+}
+
+void onReplace(View& v) {
+    if (std::optional<size_t> i = singleSelection(v, L"replace"))
+        if (std::optional<std::string> file = openSoundFileDialog(v.window))
+            addFiles(v, {*file}, *i);
+}
+
+// Files dropped from Explorer: one on a row replaces that sound, others are
+// added under their own names. Either way it asks once.
+void onDrop(View& v, HDROP drop) {
+    std::vector<std::string> files;
+    const UINT n = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT k = 0; k < n; ++k) {
+        std::wstring name(DragQueryFileW(drop, k, nullptr, 0) + 1, L'\0');
+        name.resize(DragQueryFileW(drop, k, name.data(), static_cast<UINT>(name.size())));
+        files.push_back(pathOfWide(name));
+    }
+    POINT at = {};
+    DragQueryPoint(drop, &at);
+    DragFinish(drop);
+    if (files.empty()) return;
+    MapWindowPoints(v.window, v.list, &at, 1);
+    LVHITTESTINFO hit = {};
+    hit.pt = at;
+    const int row = ListView_HitTest(v.list, &hit);
+    std::optional<size_t> replacing;
+    if (row >= 0 && static_cast<size_t>(row) < v.order.size() && files.size() == 1)
+        replacing = v.rows[v.order[static_cast<size_t>(row)]].identifier;
+    std::wstring question;
+    if (replacing) {
+        question = L"Put " + wideOfPath(fileNameOf(files[0])) + L" in place of " +
+                   nameOf(v, *replacing) + L" in " + wideOfPath(fileNameOf(v.path)) + L"?";
+    } else {
+        question = L"Add " +
+                   (files.size() == 1 ? wideOfPath(fileNameOf(files[0]))
+                                      : std::to_wstring(files.size()) + L" files") +
+                   L" to " + wideOfPath(fileNameOf(v.path)) + L"?";
+        for (size_t k = 0; k < files.size() && k < 10 && files.size() > 1; ++k)
+            question += L"\n    " + wideOfPath(fileNameOf(files[k]));
+    }
+    question += L"\n\nWAV files are made game-ready first. Undo (Ctrl+Z) takes the change back.";
+    if (MessageBoxW(v.window, question.c_str(), kBoxCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    addFiles(v, files, replacing);
+}
+
 void onCommand(View& v, WORD id) {
     switch (id) {
         case PW_ARC_OPEN:
@@ -348,6 +471,12 @@ void onCommand(View& v, WORD id) {
             break;
         case PW_ARC_RENAME:
             onRename(v);
+            break;
+        case PW_ARC_ADD:
+            addFiles(v, openSoundFilesDialog(v.window), std::nullopt);
+            break;
+        case PW_ARC_REPLACE:
+            onReplace(v);
             break;
         case PW_ARC_SELECT_ALL:
             ListView_SetItemState(v.list, -1, LVIS_SELECTED, LVIS_SELECTED);
@@ -508,6 +637,9 @@ LRESULT CALLBACK archiveProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         case WM_COMMAND:
             if (v) onCommand(*v, LOWORD(wParam));
             return 0;
+        case WM_DROPFILES:
+            if (v) onDrop(*v, reinterpret_cast<HDROP>(wParam));
+            return 0;
         case kApplyRename:
             if (v) applyRename(*v);
             return 0;
@@ -564,6 +696,7 @@ void openArchiveWindow(const std::string& path, const std::string& placeholderPa
         return;
     }
     showArchive(*view);
+    DragAcceptFiles(window, TRUE);
     ShowWindow(window, SW_SHOW);
     SetFocus(view->list);
 }

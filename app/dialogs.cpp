@@ -81,6 +81,44 @@ std::optional<std::string> newArchiveDialog(HWND owner) {
     return runArchiveDialog(DialogKind::Save, owner);
 }
 
+namespace {
+constexpr wchar_t kSoundFilter[] =
+    L"Sounds (*.wav, *.cau)\0*.wav;*.cau\0Wav File (*.wav)\0*.wav\0Cau File (*.cau)\0*.cau\0";
+
+// The chosen files: one full path, or a folder followed by names.
+std::vector<std::string> runSoundDialog(HWND owner, bool several) {
+    std::vector<wchar_t> buffer(several ? 32768 : MAX_PATH, L'\0');
+    OPENFILENAMEW ofn = {};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = kSoundFilter;
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = buffer.data();
+    ofn.nMaxFile = static_cast<DWORD>(buffer.size());
+    ofn.Flags = kOpenFlags | (several ? OFN_ALLOWMULTISELECT : 0);
+    if (!GetOpenFileNameW(&ofn)) return {};
+    std::vector<std::wstring> parts;
+    for (const wchar_t* at = buffer.data(); *at; at += wcslen(at) + 1) parts.emplace_back(at);
+    std::vector<std::string> out;
+    if (parts.size() == 1) {
+        out.push_back(pathOfWide(parts[0]));
+    } else {
+        std::wstring dir = parts[0];
+        if (!dir.empty() && dir.back() != L'\\') dir += L'\\';
+        for (size_t k = 1; k < parts.size(); ++k) out.push_back(pathOfWide(dir + parts[k]));
+    }
+    return out;
+}
+}  // namespace
+
+std::vector<std::string> openSoundFilesDialog(HWND owner) { return runSoundDialog(owner, true); }
+
+std::optional<std::string> openSoundFileDialog(HWND owner) {
+    std::vector<std::string> chosen = runSoundDialog(owner, false);
+    if (chosen.empty()) return std::nullopt;
+    return chosen.front();
+}
+
 void showOutcomeBox(const char* text) {
     MessageBoxA(nullptr, text, "Packwright", MB_OK | MB_ICONINFORMATION);
 }

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace pw {
 
@@ -18,6 +19,11 @@ std::optional<std::string> openWavDirectoryDialog(HWND owner);
 // the name of a new one (asking before an existing file is replaced).
 std::optional<std::string> openArchiveDialog(HWND owner);
 std::optional<std::string> newArchiveDialog(HWND owner);
+
+// Sound files to add (several may be chosen), or the one to put in place of
+// a sound: CAU and WAV files.
+std::vector<std::string> openSoundFilesDialog(HWND owner);
+std::optional<std::string> openSoundFileDialog(HWND owner);
 
 // "Packwright", information icon: how a command ends.
 void showOutcomeBox(const char* text);

@@ -24,6 +24,8 @@
 #define PW_ARC_RENAME 1612
 #define PW_ARC_SET_FLOATS 1613
 #define PW_ARC_SELECT_ALL 1614
+#define PW_ARC_ADD 1615
+#define PW_ARC_REPLACE 1616
 
 // The dialog of attenuation and master volume.
 #define PW_FLOATS_DIALOG 2000

@@ -163,12 +163,107 @@ void sortCases(const Window& w) {
     checkEq(names(), "door missing roar wind ", "sorted by name");
     clickListColumn(w.app, w.list, pw::kColName);
     checkEq(names(), "wind roar missing door ", "name clicked again: reversed");
-    // Sizes: wind 2083 (with its caption) < door 4036 < roar 8856 < missing 88236, numerically.
+    // Sizes: wind 2087 (with its caption) < door 4036 < roar 8856 < missing 88236, numerically.
     clickListColumn(w.app, w.list, pw::kColSize);
     checkEq(names(), "wind door roar missing ", "sorted by size, as numbers");
     clickListColumn(w.app, w.list, pw::kColName);
 }
 }  // namespace
+
+// 24-bit PCM, which the game does not play: made game-ready on the way in.
+Bytes wav24(uint32_t frames) {
+    Bytes b;
+    auto put = [&b](uint32_t v, int n) {
+        for (int k = 0; k < n; ++k) b.push_back(static_cast<uint8_t>(v >> (8 * k)));
+    };
+    auto tag = [&b](const char* t) {
+        for (int k = 0; k < 4; ++k) b.push_back(static_cast<uint8_t>(t[k]));
+    };
+    tag("RIFF");
+    put(4 + 24 + 8 + frames * 3 + (frames & 1), 4);
+    tag("WAVE");
+    tag("fmt ");
+    put(16, 4);
+    put(1, 2);
+    put(1, 2);
+    put(22050, 4);
+    put(22050 * 3, 4);
+    put(3, 2);
+    put(24, 2);
+    tag("data");
+    put(frames * 3, 4);
+    for (uint32_t i = 0; i < frames; ++i) put((i * 40503u) & 0xFFFFFF, 3);
+    if (frames & 1) b.push_back(0);
+    return b;
+}
+
+std::string sizeOf(const Window& w, const std::string& name) {
+    const Rows rows = listRows(w.app, w.list, pw::kColumnCount);
+    const int r = rowOf(rows, name);
+    return r < 0 ? "<no " + name + ">" : rows[r][pw::kColSize];
+}
+
+// Add and replace, from the menu and by dropping files on the list.
+void addCases(const Env& env, const Window& w, const std::string& archive, const std::string& dir) {
+    const std::string wavs = dir + "wav\\";
+    writeFile(wavs + "deep.wav", wav24(1000));
+    writeFile(wavs + "drip.wav", pcmWav(600, 9));
+    writeFile(dir + "notes.txt", textBytes("not a sound"));
+    pw::convertWavToCau(wavs + "drip.wav", dir + "bell.cau", "");
+
+    runCommand(w.app, PW_ARC_ADD, {chooseFile(wavs + "roar.wav")}, "add roar.wav from the menu");
+    checkAgainstCli(env, w, archive, "added roar");
+    checkEq(statusPart(w.app, w.status, 1), "Added roar", "added: status message");
+
+    // A 24-bit WAV in place of door: 1,000 frames become 2,000 bytes of 16-bit.
+    Rows rows = listRows(w.app, w.list, 1);
+    const std::string doorId = pw::sampleIdHex(pw::computeSampleId("door"));
+    selectListRows(w.app, w.list, {rowOf(rows, "door")});
+    runCommand(w.app, PW_ARC_REPLACE, {chooseFile(wavs + "deep.wav")},
+               "replace door with a 24-bit WAV");
+    checkAgainstCli(env, w, archive, "replaced door");
+    checkEq(sizeOf(w, "door"), "2036", "replaced door: the game-ready sound's size");
+    check(statusPart(w.app, w.status, 1).rfind("Replaced door", 0) == 0,
+          "replaced: status message: " + statusPart(w.app, w.status, 1));
+
+    // Two files let go below the rows are added, after one question.
+    const Bytes beforeDrop = readFile(archive);
+    rows = listRows(w.app, w.list, 1);
+    POINT below = listRowCentre(w.app, w.list, static_cast<int>(rows.size()) - 1);
+    below.y += 200;
+    dropFiles(w.app, w.app.window, {dir + "bell.cau", wavs + "drip.wav"}, below);
+    runCommand(w.app, 0, {questionBox("Add 2 files to sounds.tpa?", IDNO)},
+               "drop two files, answered No");
+    check(readFile(archive) == beforeDrop, "drop answered No: archive unchanged");
+    dropFiles(w.app, w.app.window, {dir + "bell.cau", wavs + "drip.wav"}, below);
+    runCommand(w.app, 0, {questionBox("Add 2 files to sounds.tpa?", IDYES)},
+               "drop two files below the rows");
+    checkAgainstCli(env, w, archive, "dropped bell and drip");
+    checkEq(statusPart(w.app, w.status, 1), "Added bell, Added drip", "dropped: status message");
+
+    // One file on a row takes that row's place.
+    rows = listRows(w.app, w.list, 1);
+    dropFiles(w.app, w.app.window, {wavs + "drip.wav"},
+              listRowCentre(w.app, w.list, rowOf(rows, "wind")));
+    runCommand(w.app, 0, {questionBox("Put drip.wav in place of wind in sounds.tpa?", IDYES)},
+               "drop one file on wind");
+    checkAgainstCli(env, w, archive, "dropped on wind");
+    checkEq(sizeOf(w, "wind"), "636", "dropped on wind: drip's sound");
+    checkEq(sizeOf(w, "drip"), "636", "dropped on wind: drip itself still there");
+
+    const Bytes beforeText = readFile(archive);
+    dropFiles(w.app, w.app.window, {dir + "notes.txt"}, below);
+    runCommand(w.app, 0,
+               {questionBox("Add notes.txt to sounds.tpa?", IDYES),
+                failureBox(dir + "notes.txt: only CAU files")},
+               "drop a text file");
+    check(readFile(archive) == beforeText, "text file refused: archive unchanged");
+
+    sendCommand(w.app, PW_ARC_UNDO);
+    check(readFile(archive) != beforeText, "undo after the drops: the drop on wind taken back");
+    checkEq(sizeOf(w, "wind"), std::to_string(readFile(dir + "wind.cau").size()),
+            "undo: wind's own sound again");
+}
 
 void archiveCases(const Env& env) {
     const std::string dir = env.work + "archive\\";
@@ -266,13 +361,15 @@ void archiveCases(const Env& env) {
     checkEq(statusPart(w.app, w.status, 1), "Nothing to undo.", "second undo: nothing to undo");
     check(readFile(archive) == afterRemove, "second undo: archive unchanged");
 
+    addCases(env, w, archive, dir);
+
     // The kept file goes with the window.
     sendCommand(w.app, PW_ARC_CLOSE);
     w.app.window = mainWindow;
-    checkEq(
-        joined(namesIn(dir)),
-        joined({"door.cau", "roar.cau", "sounds.tpa", "sounds_SampleIDs.txt", "wav", "wind.cau"}),
-        "archive window closed: nothing kept beside the archive");
+    checkEq(joined(namesIn(dir)),
+            joined({"bell.cau", "door.cau", "notes.txt", "roar.cau", "sounds.tpa",
+                    "sounds_SampleIDs.txt", "wav", "wind.cau"}),
+            "archive window closed: nothing kept beside the archive");
     checkEq(closeApp(w.app), 0, "exit code after the archive window");
 }
 

@@ -1,6 +1,7 @@
 #include "remote.h"
 
 #include <commctrl.h>
+#include <shlobj.h>
 
 #include <chrono>
 #include <thread>
@@ -370,6 +371,46 @@ std::string statusPart(const App& app, HWND status, int part) {
     wchar_t text[kTextChars] = {};
     block.read(0, text, sizeof text - sizeof(wchar_t));
     return utf8Of(text);
+}
+
+POINT listRowCentre(const App& app, HWND list, int row) {
+    RemoteBlock block(app, sizeof(RECT));
+    RECT r = {};
+    r.left = LVIR_BOUNDS;
+    if (block.ok()) {
+        block.write(0, &r, sizeof r);
+        SendMessageTimeoutW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), block.param(),
+                            SMTO_NORMAL, 10000, nullptr);
+        block.read(0, &r, sizeof r);
+    }
+    POINT at = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    MapWindowPoints(list, GetParent(list), &at, 1);
+    return at;
+}
+
+// The drop's memory is the program's own, as a drag from Explorer leaves it:
+// a fixed block, which the program frees itself when done with it.
+void dropFiles(const App& app, HWND window, const std::vector<std::string>& paths, POINT at) {
+    std::wstring names;
+    for (const std::string& p : paths) {
+        wchar_t wide[MAX_PATH] = {};
+        MultiByteToWideChar(CP_ACP, 0, p.c_str(), -1, wide, MAX_PATH);
+        names += wide;
+        names += L'\0';
+    }
+    names += L'\0';
+    DROPFILES head = {};
+    head.pFiles = sizeof head;
+    head.pt = at;
+    head.fWide = TRUE;
+    const size_t size = sizeof head + names.size() * sizeof(wchar_t);
+    void* block = VirtualAllocEx(app.process.hProcess, nullptr, size, MEM_COMMIT | MEM_RESERVE,
+                                 PAGE_READWRITE);
+    if (!block) return;
+    WriteProcessMemory(app.process.hProcess, block, &head, sizeof head, nullptr);
+    WriteProcessMemory(app.process.hProcess, static_cast<char*>(block) + sizeof head, names.data(),
+                       names.size() * sizeof(wchar_t), nullptr);
+    PostMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
 }
 
 std::string runProgram(const std::string& commandLine, long& exitCode) {

@@ -69,6 +69,11 @@ void selectListRows(const App& app, HWND list, const std::vector<int>& rows);
 // As a click on the header of `column` tells the list's parent.
 void clickListColumn(const App& app, HWND list, int column);
 std::string statusPart(const App& app, HWND status, int part);
+// The centre of `row`, in the client coordinates of the list's parent.
+POINT listRowCentre(const App& app, HWND list, int row);
+// Posts WM_DROPFILES to `window` as Explorer does, for `paths` let go at
+// `at` (client coordinates); returns once the program has taken them.
+void dropFiles(const App& app, HWND window, const std::vector<std::string>& paths, POINT at);
 
 // Runs `commandLine` to its end; its stdout, and its exit code in `exitCode`.
 std::string runProgram(const std::string& commandLine, long& exitCode);
