@@ -14,10 +14,12 @@
 #include "convert.h"
 #include "dialogs.h"
 #include "file_io.h"
+#include "floats_dialog.h"
 #include "paths.h"
 #include "resource_ids.h"
 #include "sample_names.h"
 #include "tpa_build.h"
+#include "tpa_verify.h"
 #include "wide_text.h"
 
 namespace pw {
@@ -447,6 +449,53 @@ void onDrop(View& v, HDROP drop) {
     addFiles(v, files, replacing);
 }
 
+// One value for all of `chosen`, or none when they differ.
+std::optional<FloatBits> commonValue(const View& v, const std::vector<size_t>& chosen,
+                                     FloatBits Identifier::*field) {
+    for (size_t i : chosen)
+        if (v.archive.ids[i].*field != v.archive.ids[chosen.front()].*field) return std::nullopt;
+    return v.archive.ids[chosen.front()].*field;
+}
+
+void onSetFloats(View& v) {
+    const std::vector<size_t> chosen = selectedIdentifiers(v);
+    if (chosen.empty()) {
+        setMessage(v, L"Select the sounds to set first.");
+        return;
+    }
+    if (refuseReadOnly(v)) return;
+    const std::wstring what = chosen.size() == 1 ? nameOf(v, chosen.front())
+                                                 : std::to_wstring(chosen.size()) + L" sounds";
+    FloatsChoice start{commonValue(v, chosen, &Identifier::attenuation),
+                       commonValue(v, chosen, &Identifier::volume)};
+    std::optional<FloatsChoice> choice = askFloats(v.window, what, start);
+    if (!choice || (!choice->attenuation && !choice->volume)) return;
+    Archive edited = v.archive;
+    EditNotes notes;
+    std::wstring names;
+    for (size_t i : chosen) {
+        if (Status s =
+                setFloats(edited, v.archive.ids[i].id, choice->attenuation, choice->volume, notes);
+            !s.ok()) {
+            errorBox(v.window,
+                     wideOfUtf8(s.why) + L".\n\n" + wideOfPath(v.path) + L" is unchanged.");
+            return;
+        }
+        names += (names.empty() ? L"" : L", ") + nameOf(v, i);
+    }
+    std::wstring done = L"Set";
+    if (choice->attenuation) done += L" attenuation " + floatText(*choice->attenuation) + L" dB/m";
+    if (choice->volume)
+        done += std::wstring(choice->attenuation ? L"," : L"") + L" master volume " +
+                floatText(*choice->volume) + L" dB";
+    done += L" for " + names;
+    if (!isEffectsArchive(fileNameOf(v.path)))
+        notes.lines.push_back(
+            "the game reads them only from Effects.tpa; here they are kept "
+            "but unused");
+    commit(v, edited, done, notes);
+}
+
 void onCommand(View& v, WORD id) {
     switch (id) {
         case PW_ARC_OPEN:
@@ -477,6 +526,9 @@ void onCommand(View& v, WORD id) {
             break;
         case PW_ARC_REPLACE:
             onReplace(v);
+            break;
+        case PW_ARC_SET_FLOATS:
+            onSetFloats(v);
             break;
         case PW_ARC_SELECT_ALL:
             ListView_SetItemState(v.list, -1, LVIS_SELECTED, LVIS_SELECTED);

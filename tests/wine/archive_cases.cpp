@@ -265,6 +265,77 @@ void addCases(const Env& env, const Window& w, const std::string& archive, const
             "undo: wind's own sound again");
 }
 
+HWND waitForDialogOf(const App& app, size_t count) {
+    for (int tries = 0; tries < 600; ++tries) {
+        std::vector<HWND> d = openDialogs(app);
+        if (d.size() >= count) {
+            Sleep(200);
+            return d.front();
+        }
+        Sleep(50);
+    }
+    return nullptr;
+}
+
+void waitClosed(HWND window) {
+    for (int tries = 0; tries < 600 && IsWindow(window); ++tries) Sleep(50);
+}
+
+// The dialog of attenuation and master volume: a value the game's loader
+// refuses is said and kept from the file; good ones are written.
+void floatsCases(const Env& env, const Window& w, const std::string& archive) {
+    Rows rows = listRows(w.app, w.list, 1);
+    selectListRows(w.app, w.list, {rowOf(rows, "door"), rowOf(rows, "roar")});
+    const Rows all = listRows(w.app, w.list, pw::kColumnCount);
+    const Rows start = {all[rowOf(rows, "door")], all[rowOf(rows, "roar")]};
+    const Bytes before = readFile(archive);
+    PostMessageW(w.app.window, WM_COMMAND, PW_ARC_SET_FLOATS, 0);
+    HWND dialog = waitForDialogOf(w.app, 1);
+    if (!check(dialog != nullptr, "set: the dialog opens")) return;
+    // A packed sound starts at attenuation 0, an added one at 1: a value the
+    // two do not share shows as an empty box, which would keep each one's own.
+    checkEq(windowText(GetDlgItem(dialog, PW_FLOATS_ATTENUATION)) + "|" +
+                windowText(GetDlgItem(dialog, PW_FLOATS_VOLUME)),
+            (start[0][pw::kColAttenuation] == start[1][pw::kColAttenuation]
+                 ? start[0][pw::kColAttenuation]
+                 : "") +
+                "|" + start[0][pw::kColVolume],
+            "set: the values the sounds share shown");
+    check(windowText(GetDlgItem(dialog, PW_FLOATS_HELP)).find("Effects.tpa") != std::string::npos,
+          "set: the dialog says where the game reads them");
+    SetDlgItemTextA(dialog, PW_FLOATS_ATTENUATION, "0.5");
+    SetDlgItemTextA(dialog, PW_FLOATS_VOLUME, "3");
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    Sleep(300);
+    HWND box = nullptr;
+    for (HWND d : openDialogs(w.app))
+        if (d != dialog) box = d;
+    if (check(box != nullptr, "set: a volume above 0 is refused in a box")) {
+        check(windowText(GetDlgItem(box, 0xFFFF)).find("volume 3") != std::string::npos,
+              "set: the box names the value: " + windowText(GetDlgItem(box, 0xFFFF)));
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        waitClosed(box);
+    }
+    check(IsWindow(dialog), "set: the dialog stays open for a better value");
+    check(readFile(archive) == before, "set refused: archive unchanged");
+    SetDlgItemTextA(dialog, PW_FLOATS_VOLUME, "-6");
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    waitClosed(dialog);
+    settle(w.app);
+    checkAgainstCli(env, w, archive, "set door and roar");
+    rows = listRows(w.app, w.list, pw::kColumnCount);
+    for (const char* name : {"door", "roar"}) {
+        const int r = rowOf(rows, name);
+        if (!check(r >= 0, std::string("set: ") + name + " listed")) continue;
+        checkEq(rows[r][pw::kColAttenuation] + " " + rows[r][pw::kColVolume], "0.5 -6",
+                std::string("set: ") + name + "'s values");
+    }
+    checkEq(rows[rowOf(rows, "bell")][pw::kColAttenuation], "1", "set: bell keeps its own");
+    check(statusPart(w.app, w.status, 1)
+                  .rfind("Set attenuation 0.5 dB/m, master volume -6 dB for ", 0) == 0,
+          "set: status message: " + statusPart(w.app, w.status, 1));
+}
+
 void archiveCases(const Env& env) {
     const std::string dir = env.work + "archive\\";
     const std::string archive = dir + "sounds.tpa";
@@ -362,6 +433,7 @@ void archiveCases(const Env& env) {
     check(readFile(archive) == afterRemove, "second undo: archive unchanged");
 
     addCases(env, w, archive, dir);
+    floatsCases(env, w, archive);
 
     // The kept file goes with the window.
     sendCommand(w.app, PW_ARC_CLOSE);
@@ -371,6 +443,38 @@ void archiveCases(const Env& env) {
                     "sounds_SampleIDs.txt", "wav", "wind.cau"}),
             "archive window closed: nothing kept beside the archive");
     checkEq(closeApp(w.app), 0, "exit code after the archive window");
+}
+
+void archiveMenuCases(const Env& env) {
+    const std::string dir = env.work + "archive-menu\\";
+    freshDir(dir);
+    const std::string fresh = dir + "fresh.tpa";
+    runCommand(env.app, PW_CMD_NEW_ARCHIVE, {chooseFile(fresh)}, "Archive > New archive");
+    Window w;
+    w.app = env.app;
+    w.app.window = waitForWindow(env.app, PW_ARCHIVE_CLASS, 10);
+    if (check(w.app.window != nullptr, "new archive: its window opens")) {
+        w.list = GetDlgItem(w.app.window, PW_ARCHIVE_LIST);
+        w.status = GetDlgItem(w.app.window, PW_ARCHIVE_STATUS);
+        checkEq(joined(rowNames(listRows(w.app, w.list, pw::kColumnCount))),
+                "missing " + pw::sampleIdHex(pw::kPlaceholderId) + "; ",
+                "new archive: the placeholder alone");
+        const Json doc = cliList(env, fresh);
+        check(doc.is_object() && doc["identifiers"] == 1, "new archive: list --json reads it");
+        check(exists(dir + "fresh_SampleIDs.txt"), "new archive: its listing beside it");
+        sendCommand(w.app, PW_ARC_CLOSE);
+    }
+    check(waitForWindow(env.app, PW_ARCHIVE_CLASS, 1) == nullptr, "new archive: window closed");
+
+    runCommand(env.app, PW_CMD_OPEN_ARCHIVE, {chooseFile(fresh)}, "Archive > Open archive");
+    w.app.window = waitForWindow(env.app, PW_ARCHIVE_CLASS, 10);
+    if (check(w.app.window != nullptr, "open archive: its window opens")) {
+        checkEq(windowText(w.app.window), "fresh.tpa - Packwright", "open archive: title");
+        sendCommand(w.app, PW_ARC_CLOSE);
+    }
+    runCommand(env.app, PW_CMD_OPEN_ARCHIVE, {cancelFile()}, "Archive > Open archive, cancelled");
+    check(waitForWindow(env.app, PW_ARCHIVE_CLASS, 1) == nullptr,
+          "open archive cancelled: no window");
 }
 
 void startArgumentCases(const Env& env) {

@@ -23,5 +23,6 @@ void selectDirCases(const Env& env);      // command 500
 void dirToCausCases(const Env& env);      // command 700
 void archiveCases(const Env& env);        // packwright.exe ARCHIVE and its window
 void startArgumentCases(const Env& env);  // what else it is started with
+void archiveMenuCases(const Env& env);    // Archive > Open archive, New archive
 
 }  // namespace drv

@@ -49,6 +49,8 @@ int main(int argc, char** argv) {
     if (!release) {
         section("archive window");
         archiveCases(env);
+        section("Archive menu");
+        archiveMenuCases(env);
         section("started with arguments");
         startArgumentCases(env);
     }
