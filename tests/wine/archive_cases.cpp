@@ -373,6 +373,12 @@ void archiveCases(const Env& env) {
     if (int r = rowOf(rows, "missing"); check(r >= 0, "placeholder listed"))
         checkEq(rows[r][pw::kColCaption], "", "placeholder: no caption");
     sortCases(w);
+    {
+        // For the README, beside the main window's picture.
+        Env shot = env;
+        shot.app = w.app;
+        saveScreenshot(shot, env.exeDir + "archive-window.bmp");
+    }
 
     // Remove: No leaves the file alone, Yes takes roar out.
     const Bytes original = readFile(archive);
