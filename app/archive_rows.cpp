@@ -17,7 +17,7 @@ const ColumnInfo kColumns[kColumnCount] = {
     {L"Id", 80, false},
     {L"Codec", 72, false},
     {L"Rate", 56, true},
-    {L"Channels", 60, true},
+    {L"Channels", 66, true},
     {L"Bits", 40, true},
     {L"Duration (s)", 80, true},
     {L"Size", 72, true},

@@ -11,6 +11,7 @@
 
 #include "archive_rows.h"
 #include "archive_writer.h"
+#include "build_info.h"
 #include "convert.h"
 #include "dialogs.h"
 #include "file_io.h"
@@ -33,7 +34,7 @@ constexpr wchar_t kErrorCaption[] = L"Packwright - Error";
 constexpr UINT kApplyRename = WM_APP + 1;
 
 // The menu bar and its keys, as data: one row a command.
-const wchar_t* const kMenus[] = {L"&Archive", L"&Edit"};
+const wchar_t* const kMenus[] = {L"&Archive", L"&Edit", L"&Help"};
 struct ArchiveCommand {
     size_t menu;  // into kMenus
     WORD id;
@@ -53,6 +54,7 @@ constexpr ArchiveCommand kCommands[] = {
     {1, PW_ARC_RENAME, L"Re&name\tF2", FVIRTKEY, VK_F2},
     {1, PW_ARC_SET_FLOATS, L"&Attenuation and master volume\u2026", 0, 0},
     {1, PW_ARC_SELECT_ALL, L"Select &all\tCtrl+A", FVIRTKEY | FCONTROL, 'A'},
+    {2, PW_ARC_ABOUT, L"&About Packwright", 0, 0},
 };
 
 // The previous archive (and listing), kept under these names beside it.
@@ -529,6 +531,14 @@ void onCommand(View& v, WORD id) {
             break;
         case PW_ARC_SET_FLOATS:
             onSetFloats(v);
+            break;
+        case PW_ARC_ABOUT:
+            MessageBoxW(v.window,
+                        L"Packwright " PW_VERSION_TEXT
+                        L"\n\nCAU sound files and TPA archives for Trespasser.\n\nThe "
+                        L"command line, packwright-cli, does everything this window does and "
+                        L"more; packwright-cli --help lists its commands.",
+                        L"About Packwright", MB_OK | MB_ICONINFORMATION);
             break;
         case PW_ARC_SELECT_ALL:
             ListView_SetItemState(v.list, -1, LVIS_SELECTED, LVIS_SELECTED);

@@ -26,6 +26,7 @@
 #define PW_ARC_SELECT_ALL 1614
 #define PW_ARC_ADD 1615
 #define PW_ARC_REPLACE 1616
+#define PW_ARC_ABOUT 1617
 
 // The dialog of attenuation and master volume.
 #define PW_FLOATS_DIALOG 2000

@@ -5,7 +5,7 @@ Usage: user_readme.py README.md OUT VERSION lf|crlf"""
 import sys
 
 # The sections a user needs; the rest of README.md is for developers.
-USER_SECTIONS = ("Download and install", "The command line")
+USER_SECTIONS = ("Download and install", "The archive window", "The command line")
 
 
 def user_text(markdown, version):
