@@ -7,6 +7,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "archive_rows.h"
@@ -32,6 +33,9 @@ constexpr wchar_t kErrorCaption[] = L"Packwright - Error";
 // Posted to itself: a rename typed into the list is applied once the list
 // has finished its own editing.
 constexpr UINT kApplyRename = WM_APP + 1;
+// From the thread that writes an edit: how far it is, and that it is done.
+constexpr UINT kWriteProgress = WM_APP + 2;
+constexpr UINT kWriteDone = WM_APP + 3;
 
 // The menu bar and its keys, as data: one row a command.
 const wchar_t* const kMenus[] = {L"&Archive", L"&Edit", L"&Help"};
@@ -74,6 +78,7 @@ struct View {
     bool descending = false;
     bool canUndo = false;
     bool undoHasListing = false;
+    bool busy = false;        // an edit is being written
     std::wstring lastChange;  // what Undo takes back
     size_t renaming = 0;      // the identifier of a rename being applied
     std::wstring renamedTo;
@@ -206,10 +211,49 @@ void promotePending(const std::wstring& path) {
                 MOVEFILE_REPLACE_EXISTING);
 }
 
+// Files made for one edit, deleted when it is over.
+struct Scratch {
+    std::vector<std::string> paths;
+    Scratch() = default;
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    ~Scratch() {
+        for (const std::string& p : paths) DeleteFileW(wideOfPath(p).c_str());
+    }
+};
+
+// A write in progress, on a thread of its own so that the window keeps
+// painting; it owns what the writer reads.
+struct WriteJob {
+    HWND window = nullptr;
+    Archive edited;
+    ArchiveTarget target;
+    std::wstring done;
+    EditNotes notes;
+    Scratch scratch;
+    bool hasListing = false;
+    WriteResult result;
+};
+
+DWORD WINAPI runWriteJob(void* param) {
+    auto* job = static_cast<WriteJob*>(param);
+    size_t lastPercent = 101;
+    job->result = writeArchive(job->edited, job->target, [job, &lastPercent](size_t d, size_t t) {
+        const size_t percent = t ? d * 100 / t : 0;
+        if (percent == lastPercent) return;
+        lastPercent = percent;
+        PostMessageW(job->window, kWriteProgress, percent, 0);
+    });
+    // A window closed meanwhile takes no answer: the job is the thread's to free.
+    if (!PostMessageW(job->window, kWriteDone, 0, reinterpret_cast<LPARAM>(job))) delete job;
+    return 0;
+}
+
 // The edit's last step, as the command line's: the model written over the
 // archive (and the listing), the previous file kept for Undo, the list read
-// back from the new file.
-bool commit(View& v, const Archive& edited, const std::wstring& done, const EditNotes& notes) {
+// back from the new file once written (finishWrite).
+bool commit(View& v, const Archive& edited, const std::wstring& done, const EditNotes& notes,
+            std::vector<std::string> scratch = {}) {
     const std::wstring archive = wideOfPath(v.path);
     const std::optional<std::wstring> listing =
         v.listing ? std::optional(wideOfPath(*v.listing)) : std::nullopt;
@@ -219,27 +263,51 @@ bool commit(View& v, const Archive& edited, const std::wstring& done, const Edit
                                L" is unchanged: no copy of it could be kept for Undo beside it.");
         return false;
     }
-    ArchiveTarget target;
-    target.path = v.path;
-    target.listingPath = v.listing;
-    target.sourcePath = v.path;
-    SetCursor(LoadCursorA(nullptr, IDC_WAIT));
-    WriteResult r = writeArchive(edited, target);
-    SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+    auto job = std::make_unique<WriteJob>();
+    job->window = v.window;
+    job->edited = edited;
+    job->target.path = v.path;
+    job->target.listingPath = v.listing;
+    job->target.sourcePath = v.path;
+    job->done = done;
+    job->notes = notes;
+    job->scratch.paths = std::move(scratch);
+    job->hasListing = listing.has_value();
+    v.busy = true;
+    setMessage(v, L"Writing\u2026");
+    HANDLE thread = CreateThread(nullptr, 0, runWriteJob, job.get(), 0, nullptr);
+    if (!thread) {
+        v.busy = false;
+        DeleteFileW((archive + kPendingSuffix).c_str());
+        if (listing) DeleteFileW((*listing + kPendingSuffix).c_str());
+        errorBox(v.window, wideOfPath(v.path) + L" is unchanged: no thread to write it on.");
+        return false;
+    }
+    job.release();
+    CloseHandle(thread);
+    return true;
+}
+
+void finishWrite(View& v, std::unique_ptr<WriteJob> job) {
+    v.busy = false;
+    const std::wstring archive = wideOfPath(v.path);
+    const std::optional<std::wstring> listing =
+        job->hasListing ? std::optional(wideOfPath(*job->target.listingPath)) : std::nullopt;
+    const WriteResult& r = job->result;
     if (!r.status.ok() && !r.archiveReplaced) {
         DeleteFileW((archive + kPendingSuffix).c_str());
         if (listing) DeleteFileW((*listing + kPendingSuffix).c_str());
+        setMessage(v, L"");
         errorBox(v.window, wideOfPath(v.path) + L" is unchanged: " + wideOfUtf8(r.status.why));
-        return false;
+        return;
     }
     promotePending(archive);
     if (listing) promotePending(*listing);
     v.canUndo = true;
     v.undoHasListing = listing.has_value();
-    v.lastChange = done;
+    v.lastChange = job->done;
     if (!r.status.ok()) errorBox(v.window, wideOfPath(v.path) + L": " + wideOfUtf8(r.status.why));
-    if (reload(v)) setMessage(v, done + notesText(notes));
-    return true;
+    if (reload(v)) setMessage(v, job->done + notesText(job->notes));
 }
 
 bool refuseReadOnly(View& v) {
@@ -332,14 +400,6 @@ void onUndo(View& v) {
     if (reload(v)) setMessage(v, L"Undone: " + v.lastChange);
 }
 
-// Files made for one edit, deleted when it is over.
-struct Scratch {
-    std::vector<std::string> paths;
-    ~Scratch() {
-        for (const std::string& p : paths) DeleteFileW(wideOfPath(p).c_str());
-    }
-};
-
 // Why a WAV was not made into a sound, as the command line says it.
 std::wstring notConvertedText(const std::string& file, const ConvertResult& r) {
     std::string why = !r.status.ok()       ? r.status.why
@@ -396,7 +456,8 @@ void addFiles(View& v, const std::vector<std::string>& files, std::optional<size
         done += (done.empty() ? L"" : L", ") + std::wstring(replacing ? L"Replaced " : L"Added ") +
                 wideOfUtf8(name);
     }
-    commit(v, edited, done, notes);
+    // The writer reads the converted files: they go with the write.
+    commit(v, edited, done, notes, std::exchange(scratch.paths, {}));
 }
 
 std::optional<size_t> singleSelection(View& v, const wchar_t* what) {
@@ -498,7 +559,26 @@ void onSetFloats(View& v) {
     commit(v, edited, done, notes);
 }
 
+// One change at a time: the next waits until the last one is written.
+bool refuseWhileBusy(View& v) {
+    if (!v.busy) return false;
+    setMessage(v, L"Still writing the last change; try again once it is done.");
+    return true;
+}
+
 void onCommand(View& v, WORD id) {
+    switch (id) {
+        case PW_ARC_RELOAD:
+        case PW_ARC_CLOSE:
+        case PW_ARC_UNDO:
+        case PW_ARC_REMOVE:
+        case PW_ARC_RENAME:
+        case PW_ARC_SET_FLOATS:
+        case PW_ARC_ADD:
+        case PW_ARC_REPLACE:
+            if (refuseWhileBusy(v)) return;
+            break;
+    }
     switch (id) {
         case PW_ARC_OPEN:
             if (std::optional<std::string> path = openArchiveDialog(v.window))
@@ -590,7 +670,8 @@ LRESULT onNotify(View& v, NMHDR* header) {
             return findRow(v, *reinterpret_cast<NMLVFINDITEMW*>(header));
         case LVN_BEGINLABELEDITW: {
             const int at = reinterpret_cast<NMLVDISPINFOW*>(header)->item.iItem;
-            if (!v.writable || at < 0 || static_cast<size_t>(at) >= v.order.size()) return TRUE;
+            if (!v.writable || v.busy || at < 0 || static_cast<size_t>(at) >= v.order.size())
+                return TRUE;
             const size_t i = v.rows[v.order[static_cast<size_t>(at)]].identifier;
             if (v.archive.ids[i].id == kPlaceholderId) {
                 setMessage(v, L"The placeholder \"missing\" keeps its name.");
@@ -700,10 +781,24 @@ LRESULT CALLBACK archiveProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
             if (v) onCommand(*v, LOWORD(wParam));
             return 0;
         case WM_DROPFILES:
-            if (v) onDrop(*v, reinterpret_cast<HDROP>(wParam));
+            if (v && refuseWhileBusy(*v))
+                DragFinish(reinterpret_cast<HDROP>(wParam));
+            else if (v)
+                onDrop(*v, reinterpret_cast<HDROP>(wParam));
             return 0;
+        case kWriteProgress:
+            if (v && v->busy) setMessage(*v, L"Writing\u2026 " + std::to_wstring(wParam) + L"%");
+            return 0;
+        case kWriteDone: {
+            std::unique_ptr<WriteJob> job(reinterpret_cast<WriteJob*>(lParam));
+            if (v) finishWrite(*v, std::move(job));
+            return 0;
+        }
+        case WM_CLOSE:
+            if (v && refuseWhileBusy(*v)) return 0;
+            break;
         case kApplyRename:
-            if (v) applyRename(*v);
+            if (v && !refuseWhileBusy(*v)) applyRename(*v);
             return 0;
         case WM_DESTROY:
             if (v) dropUndo(*v);

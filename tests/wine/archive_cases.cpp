@@ -99,10 +99,21 @@ struct Window {
     HWND list = nullptr, status = nullptr;
 };
 
+// Edits are written on a thread of the program's: the status line says
+// "Writing" until the list has been read back from the new file.
+void waitWritten(const Window& w) {
+    for (int tries = 0; tries < 600; ++tries) {
+        if (statusPart(w.app, w.status, 1).rfind("Writing", 0) != 0) return;
+        Sleep(50);
+    }
+    check(false, "the write did not end");
+}
+
 // The list and the file agree: the same names and ids, and each row's
 // columns as the command line reads the entry.
 void checkAgainstCli(const Env& env, const Window& w, const std::string& archive,
                      const std::string& step) {
+    waitWritten(w);
     const Rows rows = listRows(w.app, w.list, pw::kColumnCount);
     const Json doc = cliList(env, archive);
     checkEq(joined(rowNames(rows)), joined(cliNames(doc)), step + ": rows and list --json");
@@ -390,6 +401,7 @@ void archiveCases(const Env& env) {
     selectListRows(w.app, w.list, {rowOf(rows, "roar")});
     runCommand(w.app, PW_ARC_REMOVE, {questionBox("Remove this sound from sounds.tpa?", IDYES)},
                "remove roar, answered Yes");
+    waitWritten(w);
     checkEq(listRowCount(w.list), 3, "removed: three rows");
     checkAgainstCli(env, w, archive, "removed roar");
     checkEq(statusPart(w.app, w.status, 1), "Removed roar", "removed: status message");
