@@ -18,10 +18,12 @@
 #include "file_io.h"
 #include "floats_dialog.h"
 #include "paths.h"
+#include "platform.h"
 #include "resource_ids.h"
 #include "sample_names.h"
 #include "tpa_build.h"
 #include "tpa_verify.h"
+#include "wav_writer.h"
 #include "wide_text.h"
 
 namespace pw {
@@ -49,6 +51,7 @@ struct ArchiveCommand {
 constexpr ArchiveCommand kCommands[] = {
     {0, PW_ARC_OPEN, L"&Open archive\u2026\tCtrl+O", FVIRTKEY | FCONTROL, 'O'},
     {0, PW_ARC_NEW, L"&New archive\u2026", 0, 0},
+    {0, PW_ARC_EXTRACT, L"E&xtract\u2026\tCtrl+E", FVIRTKEY | FCONTROL, 'E'},
     {0, PW_ARC_RELOAD, L"&Reload\tF5", FVIRTKEY, VK_F5},
     {0, PW_ARC_CLOSE, L"&Close", 0, 0},
     {1, PW_ARC_UNDO, L"&Undo\tCtrl+Z", FVIRTKEY | FCONTROL, 'Z'},
@@ -512,6 +515,73 @@ void onDrop(View& v, HDROP drop) {
     addFiles(v, files, replacing);
 }
 
+// The selection, or with none selected every sound once (by its first
+// identifier), as CAU or WAV files: one sound at the path chosen, several
+// into its folder under their names. A name no file can take, or one taken
+// already, is written under the id's name; files there are kept.
+void onExtract(View& v) {
+    std::vector<size_t> chosen = selectedIdentifiers(v);
+    if (chosen.empty()) {
+        std::vector<bool> seen(v.archive.sounds.size(), false);
+        for (size_t i = 0; i < v.archive.ids.size(); ++i)
+            if (!seen[v.archive.ids[i].sound]) {
+                seen[v.archive.ids[i].sound] = true;
+                chosen.push_back(i);
+            }
+    }
+    if (chosen.empty()) return;
+    const std::wstring title = chosen.size() == 1 ? L"Extract " + nameOf(v, chosen[0])
+                                                  : L"Extract " + std::to_wstring(chosen.size()) +
+                                                        L" sounds into the folder of this name";
+    std::optional<ExtractTarget> where =
+        extractDialog(v.window, title, nameOf(v, chosen[0]) + L".cau");
+    if (!where) return;
+    FileSource src;
+    if (Status s = src.open(v.path); !s.ok()) {
+        errorBox(v.window, wideOfUtf8(s.why));
+        return;
+    }
+    const std::string dir = dirOf(where->path);
+    const std::string extension = where->wav ? ".wav" : ".cau";
+    size_t written = 0, kept = 0;
+    std::wstring failures;
+    std::vector<std::string> used;
+    std::vector<uint8_t> buffer;
+    for (size_t i : chosen) {
+        std::string target = where->path;
+        if (chosen.size() > 1) {
+            std::string name = v.archive.nameOf(i);
+            if (!unsafeNameReason(name).empty() ||
+                std::find(used.begin(), used.end(), foldedName(name)) != used.end())
+                name = sampleIdName(v.archive.ids[i].id) + "_" + std::to_string(i);
+            used.push_back(foldedName(name));
+            target = dir + name + extension;
+            if (fileExists(wideOfPath(target))) {
+                ++kept;
+                continue;
+            }
+        }
+        if (sameFile(target, v.path)) {
+            failures += wideOfPath(target) + L": is the archive itself; not written\n";
+            continue;
+        }
+        const ArchiveSound& sound = v.archive.sounds[v.archive.ids[i].sound];
+        if (Status s =
+                writeArchivedSound(src, sound.offset, sound.size, where->wav, target, buffer);
+            !s.ok()) {
+            failures += wideOfPath(target) + L": " + wideOfUtf8(s.why) + L"\n";
+            continue;
+        }
+        ++written;
+    }
+    setMessage(v, L"Extracted " + std::to_wstring(written) + L" into " + wideOfPath(dir) +
+                      (kept ? L"; " + std::to_wstring(kept) +
+                                  L" kept, as files of their names "
+                                  L"were there"
+                            : L""));
+    if (!failures.empty()) errorBox(v.window, L"Not extracted:\n\n" + failures);
+}
+
 // One value for all of `chosen`, or none when they differ.
 std::optional<FloatBits> commonValue(const View& v, const std::vector<size_t>& chosen,
                                      FloatBits Identifier::*field) {
@@ -587,6 +657,9 @@ void onCommand(View& v, WORD id) {
         case PW_ARC_NEW:
             if (std::optional<std::string> path = newArchiveDialog(v.window))
                 createArchiveWindow(v.window, *path, v.placeholderPath);
+            break;
+        case PW_ARC_EXTRACT:
+            onExtract(v);
             break;
         case PW_ARC_RELOAD:
             if (reload(v)) setMessage(v, L"Read again from the file.");

@@ -119,6 +119,32 @@ std::optional<std::string> openSoundFileDialog(HWND owner) {
     return chosen.front();
 }
 
+std::optional<ExtractTarget> extractDialog(HWND owner, const std::wstring& title,
+                                           const std::wstring& suggested) {
+    static const wchar_t filter[] = L"Cau File (*.cau)\0*.cau\0Wav File (*.wav)\0*.wav\0";
+    wchar_t path[MAX_PATH] = {};
+    suggested.copy(path, MAX_PATH - 1);
+    OPENFILENAMEW ofn = {};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = filter;
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = path;
+    ofn.nMaxFile = MAX_PATH;
+    ofn.lpstrTitle = title.c_str();
+    ofn.Flags = kSaveFlags | OFN_OVERWRITEPROMPT;
+    if (!GetSaveFileNameW(&ofn)) return std::nullopt;
+    ExtractTarget out;
+    out.path = pathOfWide(path);
+    const bool named =
+        out.path.size() > 4 && (_stricmp(out.path.c_str() + out.path.size() - 4, ".wav") == 0 ||
+                                _stricmp(out.path.c_str() + out.path.size() - 4, ".cau") == 0);
+    out.wav = named ? _stricmp(out.path.c_str() + out.path.size() - 4, ".wav") == 0
+                    : ofn.nFilterIndex == 2;
+    if (!named) out.path += out.wav ? ".wav" : ".cau";
+    return out;
+}
+
 void showOutcomeBox(const char* text) {
     MessageBoxA(nullptr, text, "Packwright", MB_OK | MB_ICONINFORMATION);
 }

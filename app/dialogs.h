@@ -25,6 +25,16 @@ std::optional<std::string> newArchiveDialog(HWND owner);
 std::vector<std::string> openSoundFilesDialog(HWND owner);
 std::optional<std::string> openSoundFileDialog(HWND owner);
 
+// Where to extract: the file a single sound becomes, or for several a name
+// in the folder they go to; the type chosen (or the name's extension) says
+// CAU or WAV.
+struct ExtractTarget {
+    std::string path;
+    bool wav = false;
+};
+std::optional<ExtractTarget> extractDialog(HWND owner, const std::wstring& title,
+                                           const std::wstring& suggested);
+
 // "Packwright", information icon: how a command ends.
 void showOutcomeBox(const char* text);
 // "Packwright - Error", OK only: a WAV file the game cannot take.

@@ -27,6 +27,7 @@
 #define PW_ARC_ADD 1615
 #define PW_ARC_REPLACE 1616
 #define PW_ARC_ABOUT 1617
+#define PW_ARC_EXTRACT 1618
 
 // The dialog of attenuation and master volume.
 #define PW_FLOATS_DIALOG 2000

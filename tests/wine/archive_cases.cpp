@@ -15,6 +15,7 @@
 #include "check.h"
 #include "convert.h"
 #include "fixtures.h"
+#include "paths.h"
 #include "sample_names.h"
 #include "tpa_build.h"
 
@@ -347,6 +348,49 @@ void floatsCases(const Env& env, const Window& w, const std::string& archive) {
           "set: status message: " + statusPart(w.app, w.status, 1));
 }
 
+// Extract writes what the command line's extract writes, file for file.
+void extractCases(const Env& env, const Window& w, const std::string& archive,
+                  const std::string& dir) {
+    const std::string mine = env.work + "extract-window\\";
+    const std::string cli = env.work + "extract-cli\\";
+    freshDir(mine);
+    freshDir(cli + "wav\\");
+    long code = 0;
+    runProgram("\"" + env.exeDir + "packwright-cli.exe\" extract \"" + archive + "\" -o \"" + cli +
+                   "cau\"",
+               code);
+    checkEq(code, 0, "extract: the command line's run");
+    runProgram("\"" + env.exeDir + "packwright-cli.exe\" extract \"" + archive +
+                   "\" door --wav -o \"" + cli + "wav\"",
+               code);
+
+    Rows rows = listRows(w.app, w.list, 1);
+    selectListRows(w.app, w.list, {rowOf(rows, "door")});
+    runCommand(w.app, PW_ARC_EXTRACT, {chooseFile(mine + "door-sound.wav")},
+               "extract door as a WAV");
+    const Bytes wav = readFile(mine + "door-sound.wav");
+    check(!wav.empty() && wav == readFile(cli + "wav\\door.wav"),
+          "extract door: the WAV the command line writes");
+
+    selectListRows(w.app, w.list, {});
+    makeDir(mine + "all\\");
+    runCommand(w.app, PW_ARC_EXTRACT, {chooseFile(mine + "all\\x")}, "extract everything");
+    std::vector<std::string> expected = namesIn(cli + "cau\\");
+    std::erase_if(expected, [](const std::string& n) { return !pw::endsWithNoCase(n, ".cau"); });
+    expected.push_back("missing.cau");
+    std::sort(expected.begin(), expected.end());
+    checkEq(joined(namesIn(mine + "all\\")), joined(expected),
+            "extract everything: each sound once, the placeholder too");
+    for (const std::string& n : namesIn(cli + "cau\\"))
+        if (pw::endsWithNoCase(n, ".cau"))
+            check(readFile(mine + "all\\" + n) == readFile(cli + "cau\\" + n),
+                  "extract everything: " + n + " as the command line writes it");
+    check(statusPart(w.app, w.status, 1).rfind("Extracted " + std::to_string(expected.size()), 0) ==
+              0,
+          "extract: status message: " + statusPart(w.app, w.status, 1));
+    (void)dir;
+}
+
 void archiveCases(const Env& env) {
     const std::string dir = env.work + "archive\\";
     const std::string archive = dir + "sounds.tpa";
@@ -452,6 +496,7 @@ void archiveCases(const Env& env) {
 
     addCases(env, w, archive, dir);
     floatsCases(env, w, archive);
+    extractCases(env, w, archive, dir);
 
     // The kept file goes with the window.
     sendCommand(w.app, PW_ARC_CLOSE);
