@@ -429,6 +429,18 @@ void archiveCases(const Env& env) {
         checkEq(rows[r][pw::kColCaption], "", "placeholder: no caption");
     sortCases(w);
     {
+        // Typing a name's first letters selects its row.
+        selectListRows(w.app, w.list, {0});
+        for (char c : std::string("ro"))
+            SendMessageTimeoutW(w.list, WM_CHAR, static_cast<WPARAM>(c), 1, SMTO_NORMAL, 10000,
+                                nullptr);
+        DWORD_PTR at = 0;
+        SendMessageTimeoutW(w.list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED,
+                            SMTO_NORMAL, 10000, &at);
+        checkEq(listItemText(w.app, w.list, static_cast<int>(at), pw::kColName), "roar",
+                "typing \"ro\" finds roar");
+    }
+    {
         // For the README, beside the main window's picture.
         Env shot = env;
         shot.app = w.app;
