@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace pw {
 
@@ -13,6 +14,26 @@ std::optional<std::string> openCauDirectoryDialog();
 std::optional<std::string> openTpaNameDialog();
 std::optional<std::string> openSingleWavDialog();
 std::optional<std::string> openWavDirectoryDialog(HWND owner);
+
+// The archive window's dialogs, owned by `owner`: an archive to open, and
+// the name of a new one (asking before an existing file is replaced).
+std::optional<std::string> openArchiveDialog(HWND owner);
+std::optional<std::string> newArchiveDialog(HWND owner);
+
+// Sound files to add (several may be chosen), or the one to put in place of
+// a sound: CAU and WAV files.
+std::vector<std::string> openSoundFilesDialog(HWND owner);
+std::optional<std::string> openSoundFileDialog(HWND owner);
+
+// Where to extract: the file a single sound becomes, or for several a name
+// in the folder they go to; the type chosen (or the name's extension) says
+// CAU or WAV.
+struct ExtractTarget {
+    std::string path;
+    bool wav = false;
+};
+std::optional<ExtractTarget> extractDialog(HWND owner, const std::wstring& title,
+                                           const std::wstring& suggested);
 
 // "Packwright", information icon: how a command ends.
 void showOutcomeBox(const char* text);

@@ -3,13 +3,23 @@
 #include <string>
 #include <vector>
 
+#include "archive_window.h"
 #include "commands.h"
 #include "dialogs.h"
+#include "resource_ids.h"
 #include "window.h"
 
 namespace pw {
 
 namespace {
+constexpr MenuCommand kCommands[] = {
+    {0, PW_CMD_SELECT_DIR, "SELECT_DIR (LOCATION OF CAU FILES)", onSelectDir},
+    {1, PW_CMD_DIR_TO_CAUS, "*Dir_to_Caus", onDirToCaus},
+    {1, PW_CMD_WAV_TO_CAU, "*wav_to_cau", onWavToCau},
+    {2, PW_CMD_OPEN_ARCHIVE, "Open archive\u2026", onOpenArchive},
+    {2, PW_CMD_NEW_ARCHIVE, "New archive\u2026", onNewArchive},
+};
+
 void showStatusText(HWND window, const char* text) {
     SendMessageA(GetDlgItem(window, kTextBoxId), WM_SETTEXT, 0, 0);
     MessageBeep(MB_ICONINFORMATION);
@@ -52,5 +62,17 @@ void onWavToCau(HWND window, AppState& state) {
     showStatusText(window, state.wavChosen == 1 ? "Cau export complete . .. "
                                                 : "User Canceled . .. No file selected.");
 }
+
+void onOpenArchive(HWND window, AppState& state) {
+    if (std::optional<std::string> path = openArchiveDialog(window))
+        openArchiveWindow(*path, state.placeholderPath);
+}
+
+void onNewArchive(HWND window, AppState& state) {
+    if (std::optional<std::string> path = newArchiveDialog(window))
+        createArchiveWindow(window, *path, state.placeholderPath);
+}
+
+std::span<const MenuCommand> menuCommands() { return kCommands; }
 
 }  // namespace pw

@@ -4,36 +4,22 @@
 
 #include "menu_commands.h"
 #include "resource_ids.h"
+#include "wide_text.h"
 
 namespace pw {
 
 namespace {
-// The menu bar's menus, left to right.
-const char* const kMenus[] = {"File", "Convert"};
-
-struct MenuCommand {
-    size_t menu;  // index into kMenus
-    WORD id;
-    const char* item;
-    void (*run)(HWND, AppState&);
-};
-constexpr MenuCommand kCommands[] = {
-    {0, PW_CMD_SELECT_DIR, "SELECT_DIR (LOCATION OF CAU FILES)", onSelectDir},
-    {1, PW_CMD_DIR_TO_CAUS, "*Dir_to_Caus", onDirToCaus},
-    {1, PW_CMD_WAV_TO_CAU, "*wav_to_cau", onWavToCau},
-};
-
 // Made when the window is created, not at static initialisation, so nothing
 // runs before the entry point and a failure has a window to fail in.
 void buildMenuBar(HWND window) {
     HMENU bar = CreateMenu();
     if (!bar) return;
-    for (size_t m = 0; m < std::size(kMenus); ++m) {
+    for (size_t m = 0; m < std::size(kMenuNames); ++m) {
         HMENU menu = CreateMenu();
         if (!menu) continue;
-        for (const MenuCommand& c : kCommands)
-            if (c.menu == m) AppendMenuA(menu, MF_STRING, c.id, c.item);
-        AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(menu), kMenus[m]);
+        for (const MenuCommand& c : menuCommands())
+            if (c.menu == m) AppendMenuW(menu, MF_STRING, c.id, wideOfUtf8(c.item).c_str());
+        AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(menu), kMenuNames[m]);
     }
     SetMenu(window, bar);
 }
@@ -43,7 +29,7 @@ void buildMenuBar(HWND window) {
 void runCommand(HWND window, WORD id) {
     auto* shell = reinterpret_cast<Shell*>(GetWindowLongPtrA(window, GWLP_USERDATA));
     if (!shell || shell->commandRunning) return;
-    for (const MenuCommand& c : kCommands) {
+    for (const MenuCommand& c : menuCommands()) {
         if (c.id != id) continue;
         shell->commandRunning = true;
         c.run(window, shell->state);

@@ -15,10 +15,6 @@
 namespace pwcli {
 
 namespace {
-// The placeholder's sample name; it has no line in a listing.
-constexpr std::string_view kPlaceholderName = "missing";
-static_assert(pw::computeSampleId(kPlaceholderName) == pw::kPlaceholderId);
-
 pw::Result<std::string> readList(const std::string& path) {
     return pw::readSmallFile(path, pw::kMaxListingBytes);
 }
@@ -28,19 +24,6 @@ bool existsAt(const std::string& path) {
     return std::filesystem::exists(pw::fsPath(path), ec);
 }
 }  // namespace
-
-void nameIdentifiers(pw::Archive& a, std::string_view text) {
-    std::vector<pw::SampleId> ids;
-    ids.reserve(a.ids.size());
-    for (const pw::Identifier& id : a.ids) ids.push_back(id.id);
-    std::vector<std::optional<std::string>> listed = pw::matchSampleNames(text, ids);
-    for (size_t i = 0; i < a.ids.size(); ++i) {
-        if (a.ids[i].id == pw::kPlaceholderId)
-            a.ids[i].name = std::string(kPlaceholderName);
-        else
-            a.ids[i].name = std::move(listed[i]);
-    }
-}
 
 bool loadIdentifierNames(const std::string& archive, const std::string& namesFile, pw::Archive& a,
                          const Console& console) {
@@ -55,7 +38,7 @@ bool loadIdentifierNames(const std::string& archive, const std::string& namesFil
         read = readList(listing);
         if (!read.ok()) console.warning(read.status.why + "; entries are shown by id");
     }
-    nameIdentifiers(a, read.value);
+    pw::nameIdentifiers(a, read.value);
     return true;
 }
 

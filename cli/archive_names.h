@@ -14,11 +14,6 @@
 
 namespace pwcli {
 
-// Names `a`'s identifiers (Identifier::name) from the names in `text`, by id
-// alone: an identifier of the id of "missing" is "missing", wherever it lies;
-// any other takes a listed name of its own id, or keeps none.
-void nameIdentifiers(pw::Archive& a, std::string_view text);
-
 // Names `a`'s identifiers from --names FILE or, when that is empty, from the
 // listing beside `archive`. False (after a message) when --names FILE cannot
 // be read; a missing companion listing just leaves names unknown.

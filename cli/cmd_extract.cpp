@@ -21,15 +21,9 @@
 namespace pwcli {
 
 namespace {
-// Writes one sound to `target`: the CAU file as it is, or as a WAV file.
 pw::Status writeSound(pw::FileSource& src, const pw::ArchiveSound& sound, bool wav,
                       const std::string& target, std::vector<uint8_t>& buffer) {
-    if (wav) return pw::cauToWav(src, sound.offset, sound.size, target);
-    pw::AtomicOutFile out;
-    if (pw::Status s = out.open(target); !s.ok()) return s;
-    if (pw::Status s = src.file().seek(sound.offset); !s.ok()) return s;
-    if (pw::Status s = pw::copyBytes(src.file(), out, sound.size, buffer); !s.ok()) return s;
-    return out.commit();
+    return pw::writeArchivedSound(src, sound.offset, sound.size, wav, target, buffer);
 }
 
 // Whether the sound of identifier i is the built-in placeholder as pack

@@ -6,7 +6,8 @@ Usage: user_readme.py README.md OUT VERSION lf|crlf"""
 import sys
 
 # The sections a user needs; the rest of README.md is for developers.
-USER_SECTIONS = ("Download and install", "On Windows: the command line", "The command line")
+USER_SECTIONS = ("Download and install", "The archive window", "On Windows: the command line",
+                 "The command line")
 
 
 # What the zip's README.txt says before anything else: its reader has only the

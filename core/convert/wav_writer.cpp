@@ -168,4 +168,14 @@ Status cauToWav(FileSource& src, uint64_t offset, uint64_t size, const std::stri
     return out.commit();
 }
 
+Status writeArchivedSound(FileSource& src, uint64_t offset, uint64_t size, bool wav,
+                          const std::string& target, std::vector<uint8_t>& buffer) {
+    if (wav) return cauToWav(src, offset, size, target);
+    AtomicOutFile out;
+    if (Status s = out.open(target); !s.ok()) return s;
+    if (Status s = src.file().seek(offset); !s.ok()) return s;
+    if (Status s = copyBytes(src.file(), out, size, buffer); !s.ok()) return s;
+    return out.commit();
+}
+
 }  // namespace pw

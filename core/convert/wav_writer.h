@@ -56,4 +56,10 @@ Status cauToWav(const std::string& cauPath, const std::string& wavPath);
 // archive's entry); the reason of a file that is no CAU sound names nothing.
 Status cauToWav(FileSource& src, uint64_t offset, uint64_t size, const std::string& wavPath);
 
+// One sound of an archive written to `target`, as extract writes it: the CAU
+// file as it lies there, or (with `wav`) as a WAV file. `buffer` is reused
+// between calls.
+Status writeArchivedSound(FileSource& src, uint64_t offset, uint64_t size, bool wav,
+                          const std::string& target, std::vector<uint8_t>& buffer);
+
 }  // namespace pw

@@ -461,4 +461,23 @@ Status setCaptions(Archive& a, size_t i, std::span<const std::string> texts,
     return Status::success();
 }
 
+namespace {
+// The placeholder's sample name; it has no line in a listing.
+constexpr std::string_view kPlaceholderName = "missing";
+static_assert(computeSampleId(kPlaceholderName) == kPlaceholderId);
+}  // namespace
+
+void nameIdentifiers(Archive& a, std::string_view text) {
+    std::vector<SampleId> ids;
+    ids.reserve(a.ids.size());
+    for (const Identifier& id : a.ids) ids.push_back(id.id);
+    std::vector<std::optional<std::string>> listed = matchSampleNames(text, ids);
+    for (size_t i = 0; i < a.ids.size(); ++i) {
+        if (a.ids[i].id == kPlaceholderId)
+            a.ids[i].name = std::string(kPlaceholderName);
+        else
+            a.ids[i].name = std::move(listed[i]);
+    }
+}
+
 }  // namespace pw

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "byte_source.h"
@@ -101,6 +102,11 @@ struct ArchiveRead {
 // version, the identifier and collision tables inside the file, each sound's
 // start inside the file. Nothing larger than the file is allocated.
 ArchiveRead readArchive(ByteSource& src);
+
+// Names the identifiers (Identifier::name) from the names in `text`, by id
+// alone: an identifier of the id of "missing" is "missing", wherever it lies;
+// any other takes a listed name of its own id, or keeps none.
+void nameIdentifiers(Archive& a, std::string_view text);
 
 // Model edits. Each fails with a reason and leaves the model as it was.
 

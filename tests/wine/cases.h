@@ -17,9 +17,12 @@ struct Env {
 void windowCases(const Env& env);    // class, title, place, menus, controls
 void resourceCases(const Env& env);  // help picture and version record in the exe
 void saveScreenshot(const Env& env, const std::string& bmpPath);
-void reentryCases(const Env& env);    // one command at a time
-void wavToCauCases(const Env& env);   // command 1100
-void selectDirCases(const Env& env);  // command 500
-void dirToCausCases(const Env& env);  // command 700
+void reentryCases(const Env& env);        // one command at a time
+void wavToCauCases(const Env& env);       // command 1100
+void selectDirCases(const Env& env);      // command 500
+void dirToCausCases(const Env& env);      // command 700
+void archiveCases(const Env& env);        // packwright.exe ARCHIVE and its window
+void startArgumentCases(const Env& env);  // what else it is started with
+void archiveMenuCases(const Env& env);    // Archive > Open archive, New archive
 
 }  // namespace drv

@@ -46,6 +46,15 @@ int main(int argc, char** argv) {
         dirToCausCases(env);
     }
 
+    if (!release) {
+        section("archive window");
+        archiveCases(env);
+        section("Archive menu");
+        archiveMenuCases(env);
+        section("started with arguments");
+        startArgumentCases(env);
+    }
+
     section("close");
     checkEq(closeApp(env.app), 0, "exit code after WM_CLOSE");
     std::printf("%d checks passed, %d failed\n", tally().passed, tally().failed);

@@ -9,10 +9,13 @@
 namespace {
 HMODULE self = nullptr;
 
+// UTF-8, so that an ellipsis reads the same whatever the code page.
 std::string itemText(HMENU menu, int position) {
-    char text[128] = {};
-    GetMenuStringA(menu, static_cast<UINT>(position), text, sizeof text, MF_BYPOSITION);
-    return text;
+    wchar_t text[128] = {};
+    GetMenuStringW(menu, static_cast<UINT>(position), text, 128, MF_BYPOSITION);
+    char utf8[512] = {};
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8, nullptr, nullptr);
+    return utf8;
 }
 
 std::string describeMenu(HMENU menu, const std::string& indent) {

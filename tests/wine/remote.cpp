@@ -1,5 +1,8 @@
 #include "remote.h"
 
+#include <commctrl.h>
+#include <shlobj.h>
+
 #include <chrono>
 #include <thread>
 
@@ -85,24 +88,48 @@ void dismissAll(const App& app) {
 }
 }  // namespace
 
-bool startApp(const std::string& exePath, App& app) {
+namespace {
+struct WindowSearch {
+    DWORD pid;
+    const char* className;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK findOwnWindow(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<WindowSearch*>(param);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (pid != search->pid || !IsWindowVisible(window) || classOf(window) != search->className)
+        return TRUE;
+    search->found = window;
+    return FALSE;
+}
+}  // namespace
+
+HWND waitForWindow(const App& app, const char* className, int seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    do {
+        WindowSearch search{app.process.dwProcessId, className};
+        EnumWindows(findOwnWindow, reinterpret_cast<LPARAM>(&search));
+        if (search.found) return search.found;
+        if (WaitForSingleObject(app.process.hProcess, 50) == WAIT_OBJECT_0) return nullptr;
+    } while (std::chrono::steady_clock::now() < deadline);
+    return nullptr;
+}
+
+bool startApp(const std::string& exePath, App& app, const std::string& args) {
     STARTUPINFOA si = {};
     si.cb = sizeof si;
-    std::string commandLine = "\"" + exePath + "\"";
+    std::string commandLine = "\"" + exePath + "\"" + (args.empty() ? "" : " " + args);
     if (!CreateProcessA(exePath.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         nullptr, &si, &app.process))
         return false;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(180);
-    while (std::chrono::steady_clock::now() < deadline) {
-        app.window = FindWindowA("Windows Class", "Packwright");
-        if (app.window) {
-            WaitForInputIdle(app.process.hProcess, 10000);
-            settle(app);
-            return true;
-        }
-        if (WaitForSingleObject(app.process.hProcess, 100) == WAIT_OBJECT_0) return false;
-    }
-    return false;
+    // Its own window, not another run's: the driver may have two up.
+    app.window = waitForWindow(app, "Windows Class", 180);
+    if (!app.window) return false;
+    WaitForInputIdle(app.process.hProcess, 10000);
+    settle(app);
+    return true;
 }
 
 long closeApp(App& app) {
@@ -162,6 +189,9 @@ Step errorBox(const std::string& text) {
 Step failureBox(const std::string& start) {
     return {Step::MessageBox, start, "Packwright - Error", true, true};
 }
+Step questionBox(const std::string& start, int answer) {
+    return {Step::MessageBox, start, "Packwright", true, true, answer};
+}
 
 std::vector<std::string> runCommand(const App& app, WORD id, const std::vector<Step>& steps,
                                     const std::string& name, WORD notifyCode) {
@@ -205,7 +235,7 @@ std::vector<std::string> runCommand(const App& app, WORD id, const std::vector<S
                 checkEq(windowText(dialog), step.caption, where + ": caption");
                 check(hasIcon(dialog) == step.icon,
                       where + (step.icon ? ": no icon" : ": an icon where none belongs"));
-                PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+                PostMessageA(dialog, WM_COMMAND, static_cast<WPARAM>(step.answer), 0);
                 break;
             }
         }
@@ -221,6 +251,200 @@ std::vector<std::string> runCommand(const App& app, WORD id, const std::vector<S
                                  "\""))
         dismissAll(app);
     return boxTexts;
+}
+
+namespace {
+// A block of the program's memory, freed with the object.
+class RemoteBlock {
+public:
+    RemoteBlock(const App& app, size_t size)
+        : process_(app.process.hProcess),
+          base_(static_cast<char*>(
+              VirtualAllocEx(process_, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE))) {}
+    ~RemoteBlock() {
+        if (base_) VirtualFreeEx(process_, base_, 0, MEM_RELEASE);
+    }
+    RemoteBlock(const RemoteBlock&) = delete;
+    RemoteBlock& operator=(const RemoteBlock&) = delete;
+    bool ok() const { return base_ != nullptr; }
+    char* at(size_t offset) const { return base_ + offset; }
+    LPARAM param(size_t offset = 0) const { return reinterpret_cast<LPARAM>(at(offset)); }
+    void write(size_t offset, const void* data, size_t n) const {
+        WriteProcessMemory(process_, at(offset), data, n, nullptr);
+    }
+    void read(size_t offset, void* data, size_t n) const {
+        ReadProcessMemory(process_, at(offset), data, n, nullptr);
+    }
+
+private:
+    HANDLE process_;
+    char* base_;
+};
+
+constexpr size_t kTextChars = 1024;
+
+std::string utf8Of(const wchar_t* text) {
+    char out[4 * kTextChars] = {};
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, out, sizeof out, nullptr, nullptr);
+    return out;
+}
+
+void setItemState(const App& app, HWND list, int row, UINT state, UINT mask) {
+    RemoteBlock block(app, sizeof(LVITEMW));
+    if (!block.ok()) return;
+    LVITEMW item = {};
+    item.state = state;
+    item.stateMask = mask;
+    block.write(0, &item, sizeof item);
+    SendMessageTimeoutW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), block.param(),
+                        SMTO_NORMAL, 10000, nullptr);
+}
+}  // namespace
+
+int listRowCount(HWND list) {
+    DWORD_PTR n = 0;
+    SendMessageTimeoutW(list, LVM_GETITEMCOUNT, 0, 0, SMTO_NORMAL, 10000, &n);
+    return static_cast<int>(n);
+}
+
+std::string listItemText(const App& app, HWND list, int row, int column) {
+    RemoteBlock block(app, sizeof(LVITEMW) + kTextChars * sizeof(wchar_t));
+    if (!block.ok()) return "<no remote memory>";
+    LVITEMW item = {};
+    item.mask = LVIF_TEXT;
+    item.iSubItem = column;
+    item.pszText = reinterpret_cast<wchar_t*>(block.at(sizeof item));
+    item.cchTextMax = static_cast<int>(kTextChars);
+    block.write(0, &item, sizeof item);
+    const wchar_t none = 0;
+    block.write(sizeof item, &none, sizeof none);
+    SendMessageTimeoutW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), block.param(),
+                        SMTO_NORMAL, 10000, nullptr);
+    wchar_t text[kTextChars] = {};
+    block.read(sizeof item, text, sizeof text - sizeof(wchar_t));
+    return utf8Of(text);
+}
+
+std::vector<std::vector<std::string>> listRows(const App& app, HWND list, int columns) {
+    std::vector<std::vector<std::string>> rows;
+    const int n = listRowCount(list);
+    for (int r = 0; r < n; ++r) {
+        rows.emplace_back();
+        for (int c = 0; c < columns; ++c) rows.back().push_back(listItemText(app, list, r, c));
+    }
+    return rows;
+}
+
+void selectListRows(const App& app, HWND list, const std::vector<int>& rows) {
+    setItemState(app, list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    for (size_t k = 0; k < rows.size(); ++k)
+        setItemState(app, list, rows[k], LVIS_SELECTED | (k == 0 ? LVIS_FOCUSED : 0u),
+                     LVIS_SELECTED | (k == 0 ? LVIS_FOCUSED : 0u));
+}
+
+// A click on the header itself: the list tells its parent, as for a user.
+// (Wine sends no WM_NOTIFY between processes.)
+void clickListColumn(const App& app, HWND list, int column) {
+    DWORD_PTR header = 0;
+    SendMessageTimeoutW(list, LVM_GETHEADER, 0, 0, SMTO_NORMAL, 10000, &header);
+    RemoteBlock block(app, sizeof(RECT));
+    if (!header || !block.ok()) return;
+    SendMessageTimeoutW(reinterpret_cast<HWND>(header), HDM_GETITEMRECT,
+                        static_cast<WPARAM>(column), block.param(), SMTO_NORMAL, 10000, nullptr);
+    RECT r = {};
+    block.read(0, &r, sizeof r);
+    const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    SendMessageTimeoutW(reinterpret_cast<HWND>(header), WM_LBUTTONDOWN, MK_LBUTTON, at, SMTO_NORMAL,
+                        10000, nullptr);
+    SendMessageTimeoutW(reinterpret_cast<HWND>(header), WM_LBUTTONUP, 0, at, SMTO_NORMAL, 10000,
+                        nullptr);
+    settle(app);
+}
+
+std::string statusPart(const App& app, HWND status, int part) {
+    RemoteBlock block(app, kTextChars * sizeof(wchar_t));
+    if (!block.ok()) return "<no remote memory>";
+    const wchar_t none = 0;
+    block.write(0, &none, sizeof none);
+    SendMessageTimeoutW(status, SB_GETTEXTW, static_cast<WPARAM>(part), block.param(), SMTO_NORMAL,
+                        10000, nullptr);
+    wchar_t text[kTextChars] = {};
+    block.read(0, text, sizeof text - sizeof(wchar_t));
+    return utf8Of(text);
+}
+
+POINT listRowCentre(const App& app, HWND list, int row) {
+    RemoteBlock block(app, sizeof(RECT));
+    RECT r = {};
+    r.left = LVIR_BOUNDS;
+    if (block.ok()) {
+        block.write(0, &r, sizeof r);
+        SendMessageTimeoutW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), block.param(),
+                            SMTO_NORMAL, 10000, nullptr);
+        block.read(0, &r, sizeof r);
+    }
+    POINT at = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    MapWindowPoints(list, GetParent(list), &at, 1);
+    return at;
+}
+
+// The drop's memory is the program's own, as a drag from Explorer leaves it:
+// a fixed block, which the program frees itself when done with it.
+void dropFiles(const App& app, HWND window, const std::vector<std::string>& paths, POINT at) {
+    std::wstring names;
+    for (const std::string& p : paths) {
+        wchar_t wide[MAX_PATH] = {};
+        MultiByteToWideChar(CP_ACP, 0, p.c_str(), -1, wide, MAX_PATH);
+        names += wide;
+        names += L'\0';
+    }
+    names += L'\0';
+    DROPFILES head = {};
+    head.pFiles = sizeof head;
+    head.pt = at;
+    head.fWide = TRUE;
+    const size_t size = sizeof head + names.size() * sizeof(wchar_t);
+    void* block = VirtualAllocEx(app.process.hProcess, nullptr, size, MEM_COMMIT | MEM_RESERVE,
+                                 PAGE_READWRITE);
+    if (!block) return;
+    WriteProcessMemory(app.process.hProcess, block, &head, sizeof head, nullptr);
+    WriteProcessMemory(app.process.hProcess, static_cast<char*>(block) + sizeof head, names.data(),
+                       names.size() * sizeof(wchar_t), nullptr);
+    PostMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
+}
+
+std::string runProgram(const std::string& commandLine, long& exitCode) {
+    exitCode = -1;
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return {};
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = writeEnd;
+    si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION pi = {};
+    std::string line = commandLine;
+    const bool started =
+        CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+    CloseHandle(writeEnd);
+    std::string out;
+    if (started) {
+        char buffer[4096];
+        DWORD got = 0;
+        while (ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0)
+            out.append(buffer, got);
+        WaitForSingleObject(pi.hProcess, 60000);
+        DWORD code = 0;
+        GetExitCodeProcess(pi.hProcess, &code);
+        exitCode = static_cast<long>(code);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    }
+    CloseHandle(readEnd);
+    return out;
 }
 
 }  // namespace drv

@@ -15,9 +15,12 @@ struct App {
     HWND window = nullptr;
 };
 
-// Starts the program and waits for its window; Wine's first start in a fresh
-// prefix can take a minute.
-bool startApp(const std::string& exePath, App& app);
+// Starts the program (with `args` after its name) and waits for its window;
+// Wine's first start in a fresh prefix can take a minute.
+bool startApp(const std::string& exePath, App& app, const std::string& args = "");
+// The program's visible top-level window of `className`, waiting up to
+// `seconds` for it; null when none came.
+HWND waitForWindow(const App& app, const char* className, int seconds = 30);
 // Closes the window and returns the exit code, or -1 when it did not exit.
 long closeApp(App& app);
 
@@ -39,6 +42,7 @@ struct Step {
     std::string caption;
     bool icon = false;          // the box shows an icon
     bool textIsPrefix = false;  // for boxes whose text ends in a reason
+    int answer = IDOK;          // the button the box is closed with
 };
 
 Step chooseFile(const std::string& path);
@@ -46,10 +50,32 @@ Step cancelFile();
 Step infoBox(const std::string& text);
 Step errorBox(const std::string& text);     // no icon
 Step failureBox(const std::string& start);  // warning icon, text begins with `start`
+// A question with Yes and No, answered with `answer`; its text begins with `start`.
+Step questionBox(const std::string& start, int answer);
 
 // Posts the menu command, plays the steps in order, then checks that nothing
 // else opened. Returns the texts of the message boxes met, for closer looks.
 std::vector<std::string> runCommand(const App& app, WORD id, const std::vector<Step>& steps,
                                     const std::string& name, WORD notifyCode = 0);
+
+// Controls of the program that answer through pointers: the driver writes
+// and reads their structures in the program's own memory.
+int listRowCount(HWND list);
+std::string listItemText(const App& app, HWND list, int row, int column);
+// Every row's texts in its first `columns` columns, in list order.
+std::vector<std::vector<std::string>> listRows(const App& app, HWND list, int columns);
+// Selects exactly `rows`, the first of them focused.
+void selectListRows(const App& app, HWND list, const std::vector<int>& rows);
+// As a click on the header of `column` tells the list's parent.
+void clickListColumn(const App& app, HWND list, int column);
+std::string statusPart(const App& app, HWND status, int part);
+// The centre of `row`, in the client coordinates of the list's parent.
+POINT listRowCentre(const App& app, HWND list, int row);
+// Posts WM_DROPFILES to `window` as Explorer does, for `paths` let go at
+// `at` (client coordinates); returns once the program has taken them.
+void dropFiles(const App& app, HWND window, const std::vector<std::string>& paths, POINT at);
+
+// Runs `commandLine` to its end; its stdout, and its exit code in `exitCode`.
+std::string runProgram(const std::string& commandLine, long& exitCode);
 
 }  // namespace drv

@@ -50,11 +50,13 @@ status=$?
 # Let this prefix's wineserver finish before Xvfb goes.
 wine_wait
 
-if [ -f "$build_dir/screenshot.bmp" ] && [ -x /usr/bin/python3 ]; then
-  /usr/bin/python3 - "$build_dir/screenshot.bmp" "$build_dir/screenshot.png" <<'PY' 2>/dev/null || true
+for shot in screenshot archive-window; do
+  if [ -f "$build_dir/$shot.bmp" ] && [ -x /usr/bin/python3 ]; then
+    /usr/bin/python3 - "$build_dir/$shot.bmp" "$build_dir/$shot.png" <<'PY' 2>/dev/null || true
 import sys
 from PIL import Image
 Image.open(sys.argv[1]).save(sys.argv[2])
 PY
-fi
+  fi
+done
 exit $status

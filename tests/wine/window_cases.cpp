@@ -77,6 +77,9 @@ void windowCases(const Env& env) {
                         "Convert\n"
                         "  *Dir_to_Caus = 700\n"
                         "  *wav_to_cau = 1100\n"
+                        "Archive\n"
+                        "  Open archive\u2026 = 1300\n"
+                        "  New archive\u2026 = 1310\n"
                         "picture 407 x 246 x 24\n"),
             "menu bar and help picture, read inside the program");
 

@@ -1,0 +1,968 @@
+#include "archive_window.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "archive_rows.h"
+#include "archive_writer.h"
+#include "build_info.h"
+#include "convert.h"
+#include "dialogs.h"
+#include "file_io.h"
+#include "floats_dialog.h"
+#include "paths.h"
+#include "platform.h"
+#include "resource_ids.h"
+#include "sample_names.h"
+#include "tpa_build.h"
+#include "tpa_verify.h"
+#include "wav_writer.h"
+#include "wide_text.h"
+
+namespace pw {
+
+namespace {
+constexpr wchar_t kClassName[] = L"" PW_ARCHIVE_CLASS;
+constexpr wchar_t kBoxCaption[] = L"Packwright";
+constexpr wchar_t kErrorCaption[] = L"Packwright - Error";
+// Posted to itself: a rename typed into the list is applied once the list
+// has finished its own editing.
+constexpr UINT kApplyRename = WM_APP + 1;
+// From the thread that writes an edit: how far it is, and that it is done.
+constexpr UINT kWriteProgress = WM_APP + 2;
+constexpr UINT kWriteDone = WM_APP + 3;
+
+// The menu bar and its keys, as data: one row a command.
+const wchar_t* const kMenus[] = {L"&Archive", L"&Edit", L"&Help"};
+struct ArchiveCommand {
+    size_t menu;  // into kMenus
+    WORD id;
+    const wchar_t* item;
+    BYTE keyFlags;  // 0: no key
+    WORD key;
+};
+constexpr ArchiveCommand kCommands[] = {
+    {0, PW_ARC_OPEN, L"&Open archive\u2026\tCtrl+O", FVIRTKEY | FCONTROL, 'O'},
+    {0, PW_ARC_NEW, L"&New archive\u2026", 0, 0},
+    {0, PW_ARC_EXTRACT, L"E&xtract\u2026\tCtrl+E", FVIRTKEY | FCONTROL, 'E'},
+    {0, PW_ARC_RELOAD, L"&Reload\tF5", FVIRTKEY, VK_F5},
+    {0, PW_ARC_CLOSE, L"&Close", 0, 0},
+    {1, PW_ARC_UNDO, L"&Undo\tCtrl+Z", FVIRTKEY | FCONTROL, 'Z'},
+    {1, PW_ARC_ADD, L"A&dd sounds\u2026\tIns", FVIRTKEY, VK_INSERT},
+    {1, PW_ARC_REPLACE, L"Re&place sound\u2026\tCtrl+R", FVIRTKEY | FCONTROL, 'R'},
+    {1, PW_ARC_REMOVE, L"&Remove\tDel", FVIRTKEY, VK_DELETE},
+    {1, PW_ARC_RENAME, L"Re&name\tF2", FVIRTKEY, VK_F2},
+    {1, PW_ARC_SET_FLOATS, L"&Attenuation and master volume\u2026", 0, 0},
+    {1, PW_ARC_SELECT_ALL, L"Select &all\tCtrl+A", FVIRTKEY | FCONTROL, 'A'},
+    {2, PW_ARC_ABOUT, L"&About Packwright", 0, 0},
+};
+
+// The previous archive (and listing), kept under these names beside it.
+constexpr wchar_t kUndoSuffix[] = L".undo~";
+constexpr wchar_t kPendingSuffix[] = L".undo-new~";
+
+struct View {
+    HWND window = nullptr, list = nullptr, status = nullptr;
+    std::string path;
+    std::string placeholderPath;
+    Archive archive;
+    std::optional<std::string> listing;  // the listing beside it, when there is one
+    bool writable = false;
+    std::vector<ArchiveRow> rows;
+    std::vector<size_t> order;  // list position -> row
+    int sortColumn = -1;
+    bool descending = false;
+    bool canUndo = false;
+    bool undoHasListing = false;
+    bool busy = false;        // an edit is being written
+    std::wstring lastChange;  // what Undo takes back
+    size_t renaming = 0;      // the identifier of a rename being applied
+    std::wstring renamedTo;
+};
+
+std::vector<HWND>& openWindows() {
+    static std::vector<HWND> windows;
+    return windows;
+}
+
+View* viewOf(HWND window) {
+    return reinterpret_cast<View*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+int scaled(HWND window, int pixels) {
+    HDC dc = GetDC(window);
+    const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSX) : 96;
+    if (dc) ReleaseDC(window, dc);
+    return MulDiv(pixels, dpi, 96);
+}
+
+void errorBox(HWND owner, const std::wstring& text) {
+    MessageBoxW(owner, text.c_str(), kErrorCaption, MB_OK | MB_ICONEXCLAMATION);
+}
+
+void setMessage(View& v, const std::wstring& text) {
+    SendMessageW(v.status, SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+std::wstring notesText(const EditNotes& notes) {
+    std::wstring out;
+    for (const std::string& line : notes.lines) out += L"; " + wideOfUtf8(line);
+    return out;
+}
+
+bool fileExists(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Reads the archive and its listing into the view; why not, when it cannot.
+std::string loadArchive(View& v) {
+    FileSource src;
+    if (Status s = src.open(v.path); !s.ok()) return s.why;
+    ArchiveRead read = readArchive(src);
+    if (!read.usable()) {
+        std::string why = v.path + " is not an archive the game can read";
+        for (const Problem& p : read.problems)
+            if (p.breaksIndex) {
+                why += ": " + p.message;
+                break;
+            }
+        return why;
+    }
+    // A sound past the end of the file can be looked at, not written back.
+    v.writable = std::none_of(read.problems.begin(), read.problems.end(),
+                              [](const Problem& p) { return !p.note; });
+    const std::string listing = companionListingPath(v.path);
+    v.listing.reset();
+    std::string text;
+    if (fileExists(wideOfPath(listing))) {
+        v.listing = listing;
+        text = readSmallFile(listing, kMaxListingBytes).value;  // empty when unreadable
+    }
+    nameIdentifiers(read.archive, text);
+    v.archive = std::move(read.archive);
+    v.rows = archiveRows(v.archive, src);
+    v.order.resize(v.rows.size());
+    for (size_t i = 0; i < v.order.size(); ++i) v.order[i] = i;
+    sortRows(v.order, v.rows, v.sortColumn, v.descending);
+    return {};
+}
+
+void showArchive(View& v) {
+    ListView_SetItemState(v.list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_SetItemCountEx(v.list, static_cast<int>(v.rows.size()), 0);
+    InvalidateRect(v.list, nullptr, TRUE);
+    const std::wstring summary = archiveSummary(v.path, v.archive);
+    SendMessageW(v.status, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(summary.c_str()));
+    const std::wstring title = wideOfPath(fileNameOf(v.path)) + L" - Packwright";
+    SetWindowTextW(v.window, title.c_str());
+}
+
+// Reads the file again after a change; a box says why when it cannot.
+bool reload(View& v) {
+    if (std::string why = loadArchive(v); !why.empty()) {
+        v.archive = Archive{};
+        v.rows.clear();
+        v.order.clear();
+        v.writable = false;
+        showArchive(v);
+        errorBox(v.window, wideOfUtf8(why));
+        return false;
+    }
+    showArchive(v);
+    return true;
+}
+
+// The identifiers of the selected rows, in list order.
+std::vector<size_t> selectedIdentifiers(const View& v) {
+    std::vector<size_t> out;
+    for (int at = ListView_GetNextItem(v.list, -1, LVNI_SELECTED); at >= 0;
+         at = ListView_GetNextItem(v.list, at, LVNI_SELECTED))
+        if (static_cast<size_t>(at) < v.order.size())
+            out.push_back(v.rows[v.order[static_cast<size_t>(at)]].identifier);
+    return out;
+}
+
+std::wstring nameOf(const View& v, size_t identifier) {
+    return wideOfUtf8(v.archive.nameOf(identifier));
+}
+
+void dropUndo(View& v) {
+    const std::wstring archive = wideOfPath(v.path);
+    DeleteFileW((archive + kUndoSuffix).c_str());
+    if (v.listing) DeleteFileW((wideOfPath(*v.listing) + kUndoSuffix).c_str());
+    v.canUndo = false;
+}
+
+// A second name for the file as it is now: a hard link costs nothing, and
+// the writer's rename over the archive leaves this one the old bytes.
+bool keepPrevious(const std::wstring& path) {
+    const std::wstring pending = path + kPendingSuffix;
+    DeleteFileW(pending.c_str());
+    return CreateHardLinkW(pending.c_str(), path.c_str(), nullptr) ||
+           CopyFileW(path.c_str(), pending.c_str(), FALSE);
+}
+
+void promotePending(const std::wstring& path) {
+    MoveFileExW((path + kPendingSuffix).c_str(), (path + kUndoSuffix).c_str(),
+                MOVEFILE_REPLACE_EXISTING);
+}
+
+// Files made for one edit, deleted when it is over.
+struct Scratch {
+    std::vector<std::string> paths;
+    Scratch() = default;
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    ~Scratch() {
+        for (const std::string& p : paths) DeleteFileW(wideOfPath(p).c_str());
+    }
+};
+
+// A write in progress, on a thread of its own so that the window keeps
+// painting; it owns what the writer reads.
+struct WriteJob {
+    HWND window = nullptr;
+    Archive edited;
+    ArchiveTarget target;
+    std::wstring done;
+    EditNotes notes;
+    Scratch scratch;
+    bool hasListing = false;
+    WriteResult result;
+};
+
+DWORD WINAPI runWriteJob(void* param) {
+    auto* job = static_cast<WriteJob*>(param);
+    size_t lastPercent = 101;
+    job->result = writeArchive(job->edited, job->target, [job, &lastPercent](size_t d, size_t t) {
+        const size_t percent = t ? d * 100 / t : 0;
+        if (percent == lastPercent) return;
+        lastPercent = percent;
+        PostMessageW(job->window, kWriteProgress, percent, 0);
+    });
+    // A window closed meanwhile takes no answer: the job is the thread's to free.
+    if (!PostMessageW(job->window, kWriteDone, 0, reinterpret_cast<LPARAM>(job))) delete job;
+    return 0;
+}
+
+// The edit's last step, as the command line's: the model written over the
+// archive (and the listing), the previous file kept for Undo, the list read
+// back from the new file once written (finishWrite).
+bool commit(View& v, const Archive& edited, const std::wstring& done, const EditNotes& notes,
+            std::vector<std::string> scratch = {}) {
+    const std::wstring archive = wideOfPath(v.path);
+    const std::optional<std::wstring> listing =
+        v.listing ? std::optional(wideOfPath(*v.listing)) : std::nullopt;
+    if (!keepPrevious(archive) || (listing && !keepPrevious(*listing))) {
+        DeleteFileW((archive + kPendingSuffix).c_str());
+        errorBox(v.window, wideOfPath(v.path) +
+                               L" is unchanged: no copy of it could be kept for Undo beside it.");
+        return false;
+    }
+    auto job = std::make_unique<WriteJob>();
+    job->window = v.window;
+    job->edited = edited;
+    job->target.path = v.path;
+    job->target.listingPath = v.listing;
+    job->target.sourcePath = v.path;
+    job->done = done;
+    job->notes = notes;
+    job->scratch.paths = std::move(scratch);
+    job->hasListing = listing.has_value();
+    v.busy = true;
+    setMessage(v, L"Writing\u2026");
+    HANDLE thread = CreateThread(nullptr, 0, runWriteJob, job.get(), 0, nullptr);
+    if (!thread) {
+        v.busy = false;
+        DeleteFileW((archive + kPendingSuffix).c_str());
+        if (listing) DeleteFileW((*listing + kPendingSuffix).c_str());
+        errorBox(v.window, wideOfPath(v.path) + L" is unchanged: no thread to write it on.");
+        return false;
+    }
+    job.release();
+    CloseHandle(thread);
+    return true;
+}
+
+void finishWrite(View& v, std::unique_ptr<WriteJob> job) {
+    v.busy = false;
+    const std::wstring archive = wideOfPath(v.path);
+    const std::optional<std::wstring> listing =
+        job->hasListing ? std::optional(wideOfPath(*job->target.listingPath)) : std::nullopt;
+    const WriteResult& r = job->result;
+    if (!r.status.ok() && !r.archiveReplaced) {
+        DeleteFileW((archive + kPendingSuffix).c_str());
+        if (listing) DeleteFileW((*listing + kPendingSuffix).c_str());
+        setMessage(v, L"");
+        errorBox(v.window, wideOfPath(v.path) + L" is unchanged: " + wideOfUtf8(r.status.why));
+        return;
+    }
+    promotePending(archive);
+    if (listing) promotePending(*listing);
+    v.canUndo = true;
+    v.undoHasListing = listing.has_value();
+    v.lastChange = job->done;
+    if (!r.status.ok()) errorBox(v.window, wideOfPath(v.path) + L": " + wideOfUtf8(r.status.why));
+    if (reload(v)) setMessage(v, job->done + notesText(job->notes));
+}
+
+bool refuseReadOnly(View& v) {
+    if (v.writable) return false;
+    errorBox(v.window, wideOfPath(v.path) +
+                           L" has problems that keep it from being written back (packwright-cli "
+                           L"verify lists them); it can be looked at but not changed.");
+    return true;
+}
+
+void onRemove(View& v) {
+    const std::vector<size_t> chosen = selectedIdentifiers(v);
+    if (chosen.empty()) {
+        setMessage(v, L"Select the sounds to remove first.");
+        return;
+    }
+    if (refuseReadOnly(v)) return;
+    std::wstring names;
+    for (size_t k = 0; k < chosen.size() && k < 10; ++k) names += L"\n    " + nameOf(v, chosen[k]);
+    if (chosen.size() > 10) names += L"\n    and " + std::to_wstring(chosen.size() - 10) + L" more";
+    const std::wstring question =
+        L"Remove " +
+        (chosen.size() == 1 ? std::wstring(L"this sound")
+                            : std::to_wstring(chosen.size()) + L" sounds") +
+        L" from " + wideOfPath(fileNameOf(v.path)) + L"?\n" + names +
+        L"\n\nA level that asks for a removed sound gets the placeholder. Undo (Ctrl+Z) puts the "
+        L"archive back as it was.";
+    if (MessageBoxW(v.window, question.c_str(), kBoxCaption,
+                    MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+        return;
+    Archive edited = v.archive;
+    EditNotes notes;
+    std::wstring done = L"Removed";
+    for (size_t k = 0; k < chosen.size(); ++k) {
+        const size_t i = chosen[k];
+        if (Status s = removeId(edited, v.archive.ids[i].id, false, notes); !s.ok()) {
+            errorBox(v.window,
+                     wideOfUtf8(s.why) + L".\n\n" + wideOfPath(v.path) + L" is unchanged.");
+            return;
+        }
+        done += (k ? L", " : L" ") + nameOf(v, i);
+    }
+    commit(v, edited, done, notes);
+}
+
+void onRename(View& v) {
+    const int at = ListView_GetNextItem(v.list, -1, LVNI_FOCUSED);
+    const int first = ListView_GetNextItem(v.list, -1, LVNI_SELECTED);
+    const int row = at >= 0 && ListView_GetItemState(v.list, at, LVIS_SELECTED) ? at : first;
+    if (row < 0) {
+        setMessage(v, L"Select the sound to rename first.");
+        return;
+    }
+    SetFocus(v.list);
+    ListView_EditLabel(v.list, row);
+}
+
+void applyRename(View& v) {
+    if (refuseReadOnly(v)) return;
+    const size_t i = v.renaming;
+    if (i >= v.archive.ids.size()) return;
+    const std::string typed = utf8OfWide(v.renamedTo);
+    const std::string to = sampleNameOfArgument(typed);
+    if (to == v.archive.nameOf(i)) return;
+    Archive edited = v.archive;
+    EditNotes notes;
+    if (Status s = renameId(edited, v.archive.ids[i].id, to, notes); !s.ok()) {
+        errorBox(v.window, wideOfUtf8(s.why) + L".\n\n" + wideOfPath(v.path) + L" is unchanged.");
+        return;
+    }
+    commit(v, edited, L"Renamed " + nameOf(v, i) + L" to " + wideOfUtf8(to), notes);
+}
+
+void onUndo(View& v) {
+    if (!v.canUndo) {
+        setMessage(v, L"Nothing to undo.");
+        return;
+    }
+    const std::wstring archive = wideOfPath(v.path);
+    if (!MoveFileExW((archive + kUndoSuffix).c_str(), archive.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        errorBox(v.window, archive + L" could not be put back from " + archive + kUndoSuffix +
+                               L"; that file still holds the archive as it was.");
+        return;
+    }
+    if (v.undoHasListing && v.listing) {
+        const std::wstring listing = wideOfPath(*v.listing);
+        MoveFileExW((listing + kUndoSuffix).c_str(), listing.c_str(), MOVEFILE_REPLACE_EXISTING);
+    }
+    v.canUndo = false;
+    if (reload(v)) setMessage(v, L"Undone: " + v.lastChange);
+}
+
+// Why a WAV was not made into a sound, as the command line says it.
+std::wstring notConvertedText(const std::string& file, const ConvertResult& r) {
+    const pw::Refusal& no = r.refusal;
+    std::string why = !r.status.ok() ? r.status.why
+                      : no.refused() ? no.text() + (no.remedy.empty() ? "" : "; " + no.remedy)
+                                     : "not a WAV file the game can play";
+    return wideOfPath(file) + L": " + wideOfUtf8(why);
+}
+
+// Adds `files` (CAU files as they are, WAV files made game-ready by the
+// command line's rules), or with `replacing` puts the one file in place of
+// that identifier's sound. All or nothing: the first file refused stops it.
+void addFiles(View& v, const std::vector<std::string>& files, std::optional<size_t> replacing) {
+    if (files.empty() || refuseReadOnly(v)) return;
+    Scratch scratch;
+    Archive edited = v.archive;
+    EditNotes notes;
+    std::wstring done;
+    for (const std::string& file : files) {
+        const std::string fileName = fileNameOf(file);
+        const bool wav = endsWithNoCase(fileName, ".wav");
+        if (!wav && !endsWithNoCase(fileName, ".cau")) {
+            errorBox(v.window, wideOfPath(file) +
+                                   L": only CAU files (NAME.cau) and WAV files (NAME.wav) are "
+                                   L"sounds.\n\n" +
+                                   wideOfPath(v.path) + L" is unchanged.");
+            return;
+        }
+        const std::string name =
+            replacing ? v.archive.nameOf(*replacing) : fileName.substr(0, fileName.size() - 4);
+        std::string source = file;
+        if (wav) {
+            source = temporaryPathBeside(v.path);
+            scratch.paths.push_back(source);
+            ConvertOptions options;
+            options.unplayable = Unplayable::MakeReady;
+            ConvertResult r = convertWavToCau(file, source, {}, options);
+            if (!r.written()) {
+                errorBox(v.window, notConvertedText(file, r) + L"\n\n" + wideOfPath(v.path) +
+                                       L" is unchanged.");
+                return;
+            }
+            if (!r.changes.empty()) notes.lines.push_back(fileName + ": " + r.changes);
+        }
+        AddRequest request;
+        request.path = source;
+        request.label = file;
+        request.name = name;
+        request.replace = replacing.has_value();
+        if (Status s = addSound(edited, request, notes); !s.ok()) {
+            errorBox(v.window,
+                     wideOfUtf8(s.why) + L".\n\n" + wideOfPath(v.path) + L" is unchanged.");
+            return;
+        }
+        done += (done.empty() ? L"" : L", ") + std::wstring(replacing ? L"Replaced " : L"Added ") +
+                wideOfUtf8(name);
+    }
+    // The writer reads the converted files: they go with the write.
+    commit(v, edited, done, notes, std::exchange(scratch.paths, {}));
+}
+
+std::optional<size_t> singleSelection(View& v, const wchar_t* what) {
+    const std::vector<size_t> chosen = selectedIdentifiers(v);
+    if (chosen.size() == 1) return chosen.front();
+    setMessage(v, std::wstring(L"Select the one sound to ") + what + L" first.");
+    return std::nullopt;
+}
+
+void onReplace(View& v) {
+    if (std::optional<size_t> i = singleSelection(v, L"replace"))
+        if (std::optional<std::string> file = openSoundFileDialog(v.window))
+            addFiles(v, {*file}, *i);
+}
+
+// Files dropped from Explorer: one on a row replaces that sound, others are
+// added under their own names. Either way it asks once.
+void onDrop(View& v, HDROP drop) {
+    std::vector<std::string> files;
+    const UINT n = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT k = 0; k < n; ++k) {
+        std::wstring name(DragQueryFileW(drop, k, nullptr, 0) + 1, L'\0');
+        name.resize(DragQueryFileW(drop, k, name.data(), static_cast<UINT>(name.size())));
+        files.push_back(pathOfWide(name));
+    }
+    POINT at = {};
+    DragQueryPoint(drop, &at);
+    DragFinish(drop);
+    if (files.empty()) return;
+    MapWindowPoints(v.window, v.list, &at, 1);
+    LVHITTESTINFO hit = {};
+    hit.pt = at;
+    const int row = ListView_HitTest(v.list, &hit);
+    std::optional<size_t> replacing;
+    if (row >= 0 && static_cast<size_t>(row) < v.order.size() && files.size() == 1)
+        replacing = v.rows[v.order[static_cast<size_t>(row)]].identifier;
+    std::wstring question;
+    if (replacing) {
+        question = L"Put " + wideOfPath(fileNameOf(files[0])) + L" in place of " +
+                   nameOf(v, *replacing) + L" in " + wideOfPath(fileNameOf(v.path)) + L"?";
+    } else {
+        question = L"Add " +
+                   (files.size() == 1 ? wideOfPath(fileNameOf(files[0]))
+                                      : std::to_wstring(files.size()) + L" files") +
+                   L" to " + wideOfPath(fileNameOf(v.path)) + L"?";
+        for (size_t k = 0; k < files.size() && k < 10 && files.size() > 1; ++k)
+            question += L"\n    " + wideOfPath(fileNameOf(files[k]));
+    }
+    question += L"\n\nWAV files are made game-ready first. Undo (Ctrl+Z) takes the change back.";
+    if (MessageBoxW(v.window, question.c_str(), kBoxCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    addFiles(v, files, replacing);
+}
+
+// The selection, or with none selected every sound once (by its first
+// identifier), as CAU or WAV files: one sound at the path chosen, several
+// into its folder under their names. A name no file can take, or one taken
+// already, is written under the id's name; files there are kept.
+void onExtract(View& v) {
+    std::vector<size_t> chosen = selectedIdentifiers(v);
+    if (chosen.empty()) {
+        std::vector<bool> seen(v.archive.sounds.size(), false);
+        for (size_t i = 0; i < v.archive.ids.size(); ++i)
+            if (!seen[v.archive.ids[i].sound]) {
+                seen[v.archive.ids[i].sound] = true;
+                chosen.push_back(i);
+            }
+    }
+    if (chosen.empty()) return;
+    const std::wstring title = chosen.size() == 1 ? L"Extract " + nameOf(v, chosen[0])
+                                                  : L"Extract " + std::to_wstring(chosen.size()) +
+                                                        L" sounds into the folder of this name";
+    std::optional<ExtractTarget> where =
+        extractDialog(v.window, title, nameOf(v, chosen[0]) + L".cau");
+    if (!where) return;
+    FileSource src;
+    if (Status s = src.open(v.path); !s.ok()) {
+        errorBox(v.window, wideOfUtf8(s.why));
+        return;
+    }
+    const std::string dir = dirOf(where->path);
+    const std::string extension = where->wav ? ".wav" : ".cau";
+    size_t written = 0, kept = 0;
+    std::wstring failures;
+    std::vector<std::string> used;
+    std::vector<uint8_t> buffer;
+    for (size_t i : chosen) {
+        std::string target = where->path;
+        if (chosen.size() > 1) {
+            std::string name = v.archive.nameOf(i);
+            if (!unsafeNameReason(name).empty() ||
+                std::find(used.begin(), used.end(), foldedName(name)) != used.end())
+                name = sampleIdName(v.archive.ids[i].id) + "_" + std::to_string(i);
+            used.push_back(foldedName(name));
+            target = dir + name + extension;
+            if (fileExists(wideOfPath(target))) {
+                ++kept;
+                continue;
+            }
+        }
+        if (sameFile(target, v.path)) {
+            failures += wideOfPath(target) + L": is the archive itself; not written\n";
+            continue;
+        }
+        const ArchiveSound& sound = v.archive.sounds[v.archive.ids[i].sound];
+        if (Status s =
+                writeArchivedSound(src, sound.offset, sound.size, where->wav, target, buffer);
+            !s.ok()) {
+            failures += wideOfPath(target) + L": " + wideOfUtf8(s.why) + L"\n";
+            continue;
+        }
+        ++written;
+    }
+    setMessage(v, L"Extracted " + std::to_wstring(written) + L" into " + wideOfPath(dir) +
+                      (kept ? L"; " + std::to_wstring(kept) +
+                                  L" kept, as files of their names "
+                                  L"were there"
+                            : L""));
+    if (!failures.empty()) errorBox(v.window, L"Not extracted:\n\n" + failures);
+}
+
+// One value for all of `chosen`, or none when they differ.
+std::optional<FloatBits> commonValue(const View& v, const std::vector<size_t>& chosen,
+                                     FloatBits Identifier::*field) {
+    for (size_t i : chosen)
+        if (v.archive.ids[i].*field != v.archive.ids[chosen.front()].*field) return std::nullopt;
+    return v.archive.ids[chosen.front()].*field;
+}
+
+void onSetFloats(View& v) {
+    const std::vector<size_t> chosen = selectedIdentifiers(v);
+    if (chosen.empty()) {
+        setMessage(v, L"Select the sounds to set first.");
+        return;
+    }
+    if (refuseReadOnly(v)) return;
+    const std::wstring what = chosen.size() == 1 ? nameOf(v, chosen.front())
+                                                 : std::to_wstring(chosen.size()) + L" sounds";
+    FloatsChoice start{commonValue(v, chosen, &Identifier::attenuation),
+                       commonValue(v, chosen, &Identifier::volume)};
+    std::optional<FloatsChoice> choice = askFloats(v.window, what, start);
+    if (!choice || (!choice->attenuation && !choice->volume)) return;
+    Archive edited = v.archive;
+    EditNotes notes;
+    std::wstring names;
+    for (size_t i : chosen) {
+        if (Status s =
+                setFloats(edited, v.archive.ids[i].id, choice->attenuation, choice->volume, notes);
+            !s.ok()) {
+            errorBox(v.window,
+                     wideOfUtf8(s.why) + L".\n\n" + wideOfPath(v.path) + L" is unchanged.");
+            return;
+        }
+        names += (names.empty() ? L"" : L", ") + nameOf(v, i);
+    }
+    std::wstring done = L"Set";
+    if (choice->attenuation) done += L" attenuation " + floatText(*choice->attenuation) + L" dB/m";
+    if (choice->volume)
+        done += std::wstring(choice->attenuation ? L"," : L"") + L" master volume " +
+                floatText(*choice->volume) + L" dB";
+    done += L" for " + names;
+    if (!isEffectsArchive(fileNameOf(v.path)))
+        notes.lines.push_back(
+            "the game reads them only from Effects.tpa; here they are kept "
+            "but unused");
+    commit(v, edited, done, notes);
+}
+
+// One change at a time: the next waits until the last one is written.
+bool refuseWhileBusy(View& v) {
+    if (!v.busy) return false;
+    setMessage(v, L"Still writing the last change; try again once it is done.");
+    return true;
+}
+
+void onCommand(View& v, WORD id) {
+    switch (id) {
+        case PW_ARC_RELOAD:
+        case PW_ARC_CLOSE:
+        case PW_ARC_UNDO:
+        case PW_ARC_REMOVE:
+        case PW_ARC_RENAME:
+        case PW_ARC_SET_FLOATS:
+        case PW_ARC_ADD:
+        case PW_ARC_REPLACE:
+            if (refuseWhileBusy(v)) return;
+            break;
+    }
+    switch (id) {
+        case PW_ARC_OPEN:
+            if (std::optional<std::string> path = openArchiveDialog(v.window))
+                openArchiveWindow(*path, v.placeholderPath);
+            break;
+        case PW_ARC_NEW:
+            if (std::optional<std::string> path = newArchiveDialog(v.window))
+                createArchiveWindow(v.window, *path, v.placeholderPath);
+            break;
+        case PW_ARC_EXTRACT:
+            onExtract(v);
+            break;
+        case PW_ARC_RELOAD:
+            if (reload(v)) setMessage(v, L"Read again from the file.");
+            break;
+        case PW_ARC_CLOSE:
+            DestroyWindow(v.window);
+            break;
+        case PW_ARC_UNDO:
+            onUndo(v);
+            break;
+        case PW_ARC_REMOVE:
+            onRemove(v);
+            break;
+        case PW_ARC_RENAME:
+            onRename(v);
+            break;
+        case PW_ARC_ADD:
+            addFiles(v, openSoundFilesDialog(v.window), std::nullopt);
+            break;
+        case PW_ARC_REPLACE:
+            onReplace(v);
+            break;
+        case PW_ARC_SET_FLOATS:
+            onSetFloats(v);
+            break;
+        case PW_ARC_ABOUT:
+            MessageBoxW(v.window,
+                        L"Packwright " PW_VERSION_TEXT
+                        L"\n\nCAU sound files and TPA archives for Trespasser.\n\nThe "
+                        L"command line, packwright-cli, does everything this window does and "
+                        L"more; packwright-cli --help lists its commands.",
+                        L"About Packwright", MB_OK | MB_ICONINFORMATION);
+            break;
+        case PW_ARC_SELECT_ALL:
+            ListView_SetItemState(v.list, -1, LVIS_SELECTED, LVIS_SELECTED);
+            break;
+    }
+}
+
+// Typing finds a name: the next row from `start` whose name begins so.
+int findRow(const View& v, const NMLVFINDITEMW& find) {
+    if (!(find.lvfi.flags & (LVFI_STRING | LVFI_PARTIAL)) || !find.lvfi.psz) return -1;
+    const std::wstring typed = find.lvfi.psz;
+    const size_t n = v.order.size();
+    if (n == 0 || typed.empty()) return -1;
+    const size_t start = find.iStart >= 0 ? static_cast<size_t>(find.iStart) % n : 0;
+    for (size_t k = 0; k < n; ++k) {
+        const size_t at = (start + k) % n;
+        const std::wstring& name = v.rows[v.order[at]].text[kColName];
+        if (name.size() >= typed.size() &&
+            _wcsnicmp(name.c_str(), typed.c_str(), typed.size()) == 0)
+            return static_cast<int>(at);
+    }
+    return -1;
+}
+
+LRESULT onNotify(View& v, NMHDR* header) {
+    if (header->hwndFrom != v.list) return 0;
+    switch (header->code) {
+        case LVN_GETDISPINFOW: {
+            LVITEMW& item = reinterpret_cast<NMLVDISPINFOW*>(header)->item;
+            if ((item.mask & LVIF_TEXT) && item.iItem >= 0 &&
+                static_cast<size_t>(item.iItem) < v.order.size() && item.iSubItem >= 0 &&
+                item.iSubItem < kColumnCount && item.cchTextMax > 0) {
+                const std::wstring& text =
+                    v.rows[v.order[static_cast<size_t>(item.iItem)]].text[item.iSubItem];
+                lstrcpynW(item.pszText, text.c_str(), item.cchTextMax);
+            }
+            return 0;
+        }
+        case LVN_COLUMNCLICK: {
+            const int column = reinterpret_cast<NMLISTVIEW*>(header)->iSubItem;
+            v.descending = column == v.sortColumn ? !v.descending : false;
+            v.sortColumn = column;
+            sortRows(v.order, v.rows, v.sortColumn, v.descending);
+            ListView_SetItemState(v.list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+            InvalidateRect(v.list, nullptr, TRUE);
+            return 0;
+        }
+        case LVN_ODFINDITEMW:
+            return findRow(v, *reinterpret_cast<NMLVFINDITEMW*>(header));
+        case LVN_BEGINLABELEDITW: {
+            const int at = reinterpret_cast<NMLVDISPINFOW*>(header)->item.iItem;
+            if (!v.writable || v.busy || at < 0 || static_cast<size_t>(at) >= v.order.size())
+                return TRUE;
+            const size_t i = v.rows[v.order[static_cast<size_t>(at)]].identifier;
+            if (v.archive.ids[i].id == kPlaceholderId) {
+                setMessage(v, L"The placeholder \"missing\" keeps its name.");
+                return TRUE;
+            }
+            return FALSE;
+        }
+        case LVN_ENDLABELEDITW: {
+            const LVITEMW& item = reinterpret_cast<NMLVDISPINFOW*>(header)->item;
+            if (!item.pszText || item.iItem < 0 ||
+                static_cast<size_t>(item.iItem) >= v.order.size())
+                return FALSE;
+            v.renaming = v.rows[v.order[static_cast<size_t>(item.iItem)]].identifier;
+            v.renamedTo = item.pszText;
+            PostMessageW(v.window, kApplyRename, 0, 0);
+            return FALSE;  // the list shows what the file holds once written
+        }
+    }
+    return 0;
+}
+
+void buildMenuBar(HWND window) {
+    HMENU bar = CreateMenu();
+    if (!bar) return;
+    for (size_t m = 0; m < std::size(kMenus); ++m) {
+        HMENU menu = CreatePopupMenu();
+        if (!menu) continue;
+        for (const ArchiveCommand& c : kCommands)
+            if (c.menu == m) AppendMenuW(menu, MF_STRING, c.id, c.item);
+        AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(menu), kMenus[m]);
+    }
+    SetMenu(window, bar);
+}
+
+HACCEL accelerators() {
+    static HACCEL table = [] {
+        std::vector<ACCEL> keys;
+        for (const ArchiveCommand& c : kCommands)
+            if (c.keyFlags) keys.push_back({c.keyFlags, c.key, c.id});
+        return CreateAcceleratorTableW(keys.data(), static_cast<int>(keys.size()));
+    }();
+    return table;
+}
+
+void createControls(View& v) {
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    v.list = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
+                             WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA |
+                                 LVS_SHOWSELALWAYS | LVS_EDITLABELS,
+                             0, 0, 0, 0, v.window, reinterpret_cast<HMENU>(PW_ARCHIVE_LIST),
+                             instance, nullptr);
+    ListView_SetExtendedListViewStyle(
+        v.list, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_HEADERDRAGDROP);
+    for (int c = 0; c < kColumnCount; ++c) {
+        LVCOLUMNW column = {};
+        column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
+        column.fmt = kColumns[c].numeric ? LVCFMT_RIGHT : LVCFMT_LEFT;
+        column.cx = scaled(v.window, kColumns[c].width);
+        column.pszText = const_cast<wchar_t*>(kColumns[c].title);
+        column.iSubItem = c;
+        SendMessageW(v.list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(c),
+                     reinterpret_cast<LPARAM>(&column));
+    }
+    v.status =
+        CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0,
+                        0, v.window, reinterpret_cast<HMENU>(PW_ARCHIVE_STATUS), instance, nullptr);
+}
+
+void layOut(View& v) {
+    RECT client;
+    GetClientRect(v.window, &client);
+    SendMessageW(v.status, WM_SIZE, 0, 0);
+    RECT bar;
+    GetWindowRect(v.status, &bar);
+    const int barHeight = bar.bottom - bar.top;
+    const int width = client.right - client.left;
+    int parts[2] = {width * 11 / 20, -1};
+    SendMessageW(v.status, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
+    MoveWindow(v.list, 0, 0, width, std::max(0L, client.bottom - barHeight), TRUE);
+}
+
+LRESULT CALLBACK archiveProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    View* v = viewOf(window);
+    switch (message) {
+        case WM_NCCREATE: {
+            auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+            v = static_cast<View*>(create->lpCreateParams);
+            v->window = window;
+            SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(v));
+            break;
+        }
+        case WM_CREATE:
+            buildMenuBar(window);
+            createControls(*v);
+            openWindows().push_back(window);
+            return 0;
+        case WM_SIZE:
+            if (v) layOut(*v);
+            return 0;
+        case WM_SETFOCUS:
+            if (v) SetFocus(v->list);
+            return 0;
+        case WM_NOTIFY:
+            if (v) return onNotify(*v, reinterpret_cast<NMHDR*>(lParam));
+            break;
+        case WM_COMMAND:
+            if (v) onCommand(*v, LOWORD(wParam));
+            return 0;
+        case WM_DROPFILES:
+            if (v && refuseWhileBusy(*v))
+                DragFinish(reinterpret_cast<HDROP>(wParam));
+            else if (v)
+                onDrop(*v, reinterpret_cast<HDROP>(wParam));
+            return 0;
+        case kWriteProgress:
+            if (v && v->busy) setMessage(*v, L"Writing\u2026 " + std::to_wstring(wParam) + L"%");
+            return 0;
+        case kWriteDone: {
+            std::unique_ptr<WriteJob> job(reinterpret_cast<WriteJob*>(lParam));
+            if (v) finishWrite(*v, std::move(job));
+            return 0;
+        }
+        case WM_CLOSE:
+            if (v && refuseWhileBusy(*v)) return 0;
+            break;
+        case kApplyRename:
+            if (v && !refuseWhileBusy(*v)) applyRename(*v);
+            return 0;
+        case WM_DESTROY:
+            if (v) dropUndo(*v);
+            std::erase(openWindows(), window);
+            return 0;
+        case WM_NCDESTROY:
+            SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+            delete v;
+            break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+bool registerClass() {
+    static const bool registered = [] {
+        INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES};
+        InitCommonControlsEx(&controls);
+        WNDCLASSEXW wc = {};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = archiveProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.hIcon = LoadIconA(nullptr, IDI_APPLICATION);
+        wc.hIconSm = LoadIconA(nullptr, IDI_APPLICATION);
+        wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        wc.lpszClassName = kClassName;
+        return RegisterClassExW(&wc) != 0;
+    }();
+    return registered;
+}
+}  // namespace
+
+void openArchiveWindow(const std::string& path, const std::string& placeholderPath) {
+    auto v = std::make_unique<View>();
+    v->path = path;
+    v->placeholderPath = placeholderPath;
+    if (std::string why = loadArchive(*v); !why.empty()) {
+        errorBox(nullptr, wideOfUtf8(why) + L"\n\nNothing was opened.");
+        return;
+    }
+    if (!registerClass()) {
+        errorBox(nullptr, L"The archive window could not be made.");
+        return;
+    }
+    View* view = v.release();
+    HWND window = CreateWindowExW(0, kClassName, L"Packwright", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                                  CW_USEDEFAULT, scaled(nullptr, 960), scaled(nullptr, 540),
+                                  nullptr, nullptr, GetModuleHandleW(nullptr), view);
+    if (!window) {
+        delete view;
+        errorBox(nullptr, L"The archive window could not be made.");
+        return;
+    }
+    showArchive(*view);
+    DragAcceptFiles(window, TRUE);
+    ShowWindow(window, SW_SHOW);
+    SetFocus(view->list);
+}
+
+void createArchiveWindow(HWND owner, const std::string& path, const std::string& placeholderPath) {
+    const Result<Archive> made = packedArchive(dirOf(path), {}, placeholderPath, false);
+    WriteResult r;
+    if (made.ok()) {
+        ArchiveTarget target;
+        target.path = path;
+        target.listingPath = companionListingPath(path);
+        r = writeArchive(made.value, target);
+    }
+    const Status& failed = made.ok() ? r.status : made.status;
+    if (!failed.ok()) {
+        errorBox(owner, wideOfPath(path) + L" was not written: " + wideOfUtf8(failed.why));
+        return;
+    }
+    openArchiveWindow(path, placeholderPath);
+}
+
+bool translateArchiveKeys(MSG& message) {
+    HWND root = message.hwnd ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
+    if (!root || std::find(openWindows().begin(), openWindows().end(), root) == openWindows().end())
+        return false;
+    // Keys typed into a name being edited are the edit box's.
+    wchar_t focusClass[16] = {};
+    if (HWND focus = GetFocus()) GetClassNameW(focus, focusClass, 16);
+    if (_wcsicmp(focusClass, L"Edit") == 0) return false;
+    return TranslateAcceleratorW(root, accelerators(), &message) != 0;
+}
+
+void closeArchiveWindows() {
+    const std::vector<HWND> windows = openWindows();
+    for (HWND w : windows) DestroyWindow(w);
+}
+
+}  // namespace pw
