@@ -1,6 +1,5 @@
 #include "caption_text.h"
 
-#include <algorithm>
 #include <cstdio>
 
 namespace pw {
@@ -61,26 +60,6 @@ uint32_t fromCp1252(uint8_t b) {
     return kNoCodepoint;
 }
 
-}  // namespace
-
-std::optional<std::string> utf8ToCp1252(std::string_view utf8) {
-    std::string out;
-    for (size_t i = 0; i < utf8.size();) {
-        const Char c = nextChar(utf8, i);
-        if (c.cp == kNoCodepoint) return std::nullopt;
-        i += c.length;
-        if (c.cp < 0x80 || (c.cp >= 0xA0 && c.cp <= 0xFF)) {
-            out += static_cast<char>(c.cp);
-            continue;
-        }
-        const uint16_t* at = std::find(std::begin(kCp1252High), std::end(kCp1252High), c.cp);
-        if (c.cp == 0 || at == std::end(kCp1252High)) return std::nullopt;
-        out += static_cast<char>(0x80 + (at - kCp1252High));
-    }
-    return out;
-}
-
-namespace {
 // Windows-1251's codes 0x80-0xBF; 0xC0-0xFF are U+0410-U+044F in order.
 constexpr uint16_t kCp1251High[64] = {
     0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409,
@@ -101,12 +80,17 @@ uint32_t fromCodePage(uint8_t b, CodePage page) {
 // The highest byte the game's width table covers.
 constexpr uint8_t kLastTableByte = 0xFE;
 
+// The byte of `cp` in `page`, from 0x80 up to `last`; 0 when there is none.
+uint8_t highByteOf(uint32_t cp, CodePage page, unsigned last) {
+    for (unsigned b = 0x80; b <= last; ++b)
+        if (fromCodePage(static_cast<uint8_t>(b), page) == cp) return static_cast<uint8_t>(b);
+    return 0;
+}
+
 // The byte of `cp` in `page`, or 0 when the page has none the game can show.
 uint8_t toCodePage(uint32_t cp, CodePage page) {
     if (page == CodePage::None || cp == kNoCodepoint) return 0;
-    for (unsigned b = 0x80; b <= kLastTableByte; ++b)
-        if (fromCodePage(static_cast<uint8_t>(b), page) == cp) return static_cast<uint8_t>(b);
-    return 0;
+    return highByteOf(cp, page, kLastTableByte);
 }
 
 void appendUtf8(std::string& out, uint32_t cp) {
@@ -173,6 +157,23 @@ std::string describe(const Char& c, std::string_view raw) {
     return "U+" + hex(c.cp, 4) + " \"" + std::string(raw) + "\"";
 }
 }  // namespace
+
+std::optional<std::string> utf8ToCp1252(std::string_view utf8) {
+    std::string out;
+    for (size_t i = 0; i < utf8.size();) {
+        const Char c = nextChar(utf8, i);
+        if (c.cp == kNoCodepoint) return std::nullopt;
+        i += c.length;
+        if (c.cp < 0x80) {
+            out += static_cast<char>(c.cp);
+            continue;
+        }
+        const uint8_t b = highByteOf(c.cp, CodePage::Windows1252, 0xFF);
+        if (b == 0) return std::nullopt;
+        out += static_cast<char>(b);
+    }
+    return out;
+}
 
 CaptionLineCheck checkCaptionLine(std::string_view line, bool ascii, CodePage codePage) {
     CaptionLineCheck out;
@@ -272,21 +273,7 @@ Result<std::string> decodeCaptionFile(std::string_view bytes) {
                 return Result<std::string>::failure(
                     "UTF-16 text with an unpaired surrogate at byte " + std::to_string(at));
             }
-            if (cp < 0x80) {
-                text += static_cast<char>(cp);
-            } else if (cp < 0x800) {
-                text += static_cast<char>(0xC0 | (cp >> 6));
-                text += static_cast<char>(0x80 | (cp & 0x3F));
-            } else if (cp < 0x10000) {
-                text += static_cast<char>(0xE0 | (cp >> 12));
-                text += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-                text += static_cast<char>(0x80 | (cp & 0x3F));
-            } else {
-                text += static_cast<char>(0xF0 | (cp >> 18));
-                text += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-                text += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-                text += static_cast<char>(0x80 | (cp & 0x3F));
-            }
+            appendUtf8(text, cp);
         }
     } else {
         text.assign(bytes);
