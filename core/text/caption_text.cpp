@@ -1,5 +1,6 @@
 #include "caption_text.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace pw {
