@@ -417,7 +417,8 @@ uint32_t imaSamplesPerBlock(uint32_t blockAlign, unsigned channels) {
 }
 
 ImaDecodeResult decodeImaBlock(const uint8_t* block, uint32_t blockAlign, unsigned channels,
-                               int16_t* out) {
+                               int16_t* out, bool asGame) {
+    const bool gameMono = asGame && channels == 1;
     const uint32_t frames = imaSamplesPerBlock(blockAlign, channels);
     if (frames == 0) return {false, "block size does not fit the channel count"};
     for (unsigned c = 0; c < channels; ++c) {
@@ -431,7 +432,10 @@ ImaDecodeResult decodeImaBlock(const uint8_t* block, uint32_t blockAlign, unsign
             const uint8_t* bytes = block + 4 * channels + (g * channels + c) * 4;
             for (int k = 0; k < 8; ++k) {
                 const int nibble = (bytes[k / 2] >> (4 * (k & 1))) & 0xF;
-                pred = applyNibble(pred, index, nibble);
+                if (gameMono && !(nibble & 8))
+                    pred = std::min<int32_t>(pred + kDelta[index][nibble & 7], 32768);
+                else
+                    pred = applyNibble(pred, index, nibble);
                 index = nextIndex(index, nibble & 7);
                 out[(1 + 8 * g + k) * channels + c] = static_cast<int16_t>(pred);
             }

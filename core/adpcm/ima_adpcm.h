@@ -35,9 +35,11 @@ struct ImaDecodeResult {
 };
 
 // Decodes one whole block into imaSamplesPerBlock(...) frames of interleaved
-// samples at `out`. A step index above 88 refuses the block.
+// samples at `out`. A step index above 88 refuses the block. With `asGame`,
+// mono decodes as the game's mono decoder does: an upward move clamps to
+// +32768, which is stored as -32768 (a click) and predicts the next sample.
 ImaDecodeResult decodeImaBlock(const uint8_t* block, uint32_t blockAlign, unsigned channels,
-                               int16_t* out);
+                               int16_t* out, bool asGame = false);
 
 // Each block is encoded by a beam search and, when it holds an attack, also by
 // a trellis over step indices; the one closer to the input is kept. A beam
