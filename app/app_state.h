@@ -18,6 +18,9 @@ struct AppState {
     // Caption, copied from the text box before each single conversion
     std::string captionText;
     size_t captionLength = 0;
+    // The same text as UTF-8: the ANSI copy turns what its code page lacks
+    // into '?', which would hide a character the caption check must name.
+    std::string captionUtf8;
 
     // Outcome flags: 0 when the step that owns them begins, 1 on its event
     int cauDirChosen = 0;

@@ -4,26 +4,36 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "add_dialog.h"
 #include "archive_rows.h"
 #include "archive_writer.h"
 #include "build_info.h"
+#include "caption_text.h"
 #include "convert.h"
 #include "dialogs.h"
 #include "file_io.h"
 #include "floats_dialog.h"
+#include "manifest.h"
 #include "paths.h"
+#include "placeholder.h"
 #include "platform.h"
 #include "resource_ids.h"
 #include "sample_names.h"
+#include "sound_decode.h"
+#include "sound_player.h"
 #include "tpa_build.h"
 #include "tpa_verify.h"
+#include "verify_dialog.h"
 #include "wav_writer.h"
+#include "wave_strip.h"
 #include "wide_text.h"
 
 namespace pw {
@@ -38,11 +48,15 @@ constexpr UINT kApplyRename = WM_APP + 1;
 // From the thread that writes an edit: how far it is, and that it is done.
 constexpr UINT kWriteProgress = WM_APP + 2;
 constexpr UINT kWriteDone = WM_APP + 3;
+// Moves the cursor of a sound playing.
+constexpr UINT_PTR kPlayTimer = 1;
+constexpr size_t kNoSound = SIZE_MAX;
 
 // The menu bar and its keys, as data: one row a command.
 const wchar_t* const kMenus[] = {L"&Archive", L"&Edit", L"&Help"};
+constexpr size_t kNoMenu = 99;  // a second key for a command
 struct ArchiveCommand {
-    size_t menu;  // into kMenus
+    size_t menu;  // into kMenus, or kNoMenu
     WORD id;
     const wchar_t* item;
     BYTE keyFlags;  // 0: no key
@@ -51,11 +65,16 @@ struct ArchiveCommand {
 constexpr ArchiveCommand kCommands[] = {
     {0, PW_ARC_OPEN, L"&Open archive\u2026\tCtrl+O", FVIRTKEY | FCONTROL, 'O'},
     {0, PW_ARC_NEW, L"&New archive\u2026", 0, 0},
+    {0, PW_ARC_PLAY, L"&Play or stop\tSpace", FVIRTKEY, VK_SPACE},
+    {kNoMenu, PW_ARC_PLAY_FROM_START, nullptr, FVIRTKEY, VK_RETURN},
     {0, PW_ARC_EXTRACT, L"E&xtract\u2026\tCtrl+E", FVIRTKEY | FCONTROL, 'E'},
+    {0, PW_ARC_VERIFY, L"&Verify\u2026", 0, 0},
     {0, PW_ARC_RELOAD, L"&Reload\tF5", FVIRTKEY, VK_F5},
     {0, PW_ARC_CLOSE, L"&Close", 0, 0},
     {1, PW_ARC_UNDO, L"&Undo\tCtrl+Z", FVIRTKEY | FCONTROL, 'Z'},
     {1, PW_ARC_ADD, L"A&dd sounds\u2026\tIns", FVIRTKEY, VK_INSERT},
+    {1, PW_ARC_ADD_WITH_OPTIONS, L"Add sounds &with options\u2026\tCtrl+Ins", FVIRTKEY | FCONTROL,
+     VK_INSERT},
     {1, PW_ARC_REPLACE, L"Re&place sound\u2026\tCtrl+R", FVIRTKEY | FCONTROL, 'R'},
     {1, PW_ARC_REMOVE, L"&Remove\tDel", FVIRTKEY, VK_DELETE},
     {1, PW_ARC_RENAME, L"Re&name\tF2", FVIRTKEY, VK_F2},
@@ -70,6 +89,7 @@ constexpr wchar_t kPendingSuffix[] = L".undo-new~";
 
 struct View {
     HWND window = nullptr, list = nullptr, status = nullptr;
+    HWND wave = nullptr, spoken = nullptr;
     std::string path;
     std::string placeholderPath;
     Archive archive;
@@ -85,6 +105,13 @@ struct View {
     std::wstring lastChange;  // what Undo takes back
     size_t renaming = 0;      // the identifier of a rename being applied
     std::wstring renamedTo;
+    // The selected sound, decoded for the strip and for playing.
+    size_t soundIdentifier = kNoSound;
+    std::optional<DecodedSound> sound;
+    std::wstring soundWhy;  // why it cannot be played
+    StripContent strip;
+    SoundPlayer player;
+    bool ticking = false;
 };
 
 std::vector<HWND>& openWindows() {
@@ -154,7 +181,10 @@ std::string loadArchive(View& v) {
     return {};
 }
 
+void forgetSound(View& v);
+
 void showArchive(View& v) {
+    forgetSound(v);
     ListView_SetItemState(v.list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
     ListView_SetItemCountEx(v.list, static_cast<int>(v.rows.size()), 0);
     InvalidateRect(v.list, nullptr, TRUE);
@@ -313,6 +343,125 @@ void finishWrite(View& v, std::unique_ptr<WriteJob> job) {
     if (reload(v)) setMessage(v, job->done + notesText(job->notes));
 }
 
+// Beside the strip: every caption line with its time while the sound is
+// still, the line being spoken while it plays.
+void showSpoken(View& v, int line) {
+    std::wstring text;
+    if (line >= 0) {
+        text =
+            L"Line " + std::to_wstring(line + 1) + L": " + v.strip.texts[static_cast<size_t>(line)];
+    } else if (v.sound && v.strip.cursor < 0) {
+        auto tenths = [](double seconds) {
+            const long t = std::lround(seconds * 10);
+            return std::to_wstring(t / 10) + L"." + std::to_wstring(t % 10);
+        };
+        for (size_t i = 0; i < v.strip.lines.size(); ++i)
+            text += std::to_wstring(i + 1) + L"  " + tenths(v.strip.lines[i].first) + L"-" +
+                    tenths(v.strip.lines[i].second) + L" s  " + v.strip.texts[i] + L"\r\n";
+        if (v.strip.lines.empty()) text = L"No caption.";
+    }
+    SetWindowTextW(v.spoken, text.c_str());
+}
+
+void redrawStrip(View& v) {
+    if (v.wave) InvalidateRect(v.wave, nullptr, FALSE);
+}
+
+void stopPlaying(View& v) {
+    v.player.stop();
+    if (v.ticking) KillTimer(v.window, kPlayTimer);
+    v.ticking = false;
+    v.strip.cursor = -1;
+    redrawStrip(v);
+    showSpoken(v, -1);
+}
+
+void forgetSound(View& v) {
+    stopPlaying(v);
+    v.soundIdentifier = kNoSound;
+    v.sound.reset();
+    v.strip = StripContent{};
+    v.strip.note = L"Select a sound to see it; Space plays it.";
+    redrawStrip(v);
+    showSpoken(v, -1);
+}
+
+// Decodes identifier `i`'s sound as the game plays it: by the index's copy
+// of its header.
+void loadSound(View& v, size_t i) {
+    if (v.soundIdentifier == i) return;
+    forgetSound(v);
+    v.soundIdentifier = i;
+    const Identifier& id = v.archive.ids[i];
+    const ArchiveSound& at = v.archive.sounds[id.sound];
+    FileSource src;
+    Result<DecodedSound> d = Result<DecodedSound>::failure("it is not in the file yet");
+    if (at.origin == SoundOrigin::Archive) {
+        if (Status s = src.open(v.path); !s.ok())
+            d = Result<DecodedSound>::failure(s.why);
+        else {
+            SliceSource slice(src, at.offset, at.size);
+            d = decodeCauSound(id.header, slice);
+        }
+    }
+    if (!d.ok()) {
+        v.soundWhy = wideOfUtf8(d.status.why);
+        v.strip.note = nameOf(v, i) + L" cannot be played: " + v.soundWhy;
+    } else {
+        v.strip = stripContent(d.value);
+        v.sound = std::move(d.value);
+    }
+    redrawStrip(v);
+    showSpoken(v, -1);
+}
+
+void onSelectionChanged(View& v) {
+    if (ListView_GetSelectedCount(v.list) != 1) {
+        if (v.soundIdentifier != kNoSound) forgetSound(v);
+        return;
+    }
+    const std::vector<size_t> chosen = selectedIdentifiers(v);
+    if (!chosen.empty()) loadSound(v, chosen.front());
+}
+
+// Space plays the selected sound and stops it again; Enter and a
+// double-click play it from the start.
+void onPlay(View& v, bool toggle) {
+    if (toggle && v.ticking) {
+        stopPlaying(v);
+        setMessage(v, L"Stopped.");
+        return;
+    }
+    const std::vector<size_t> chosen = selectedIdentifiers(v);
+    if (chosen.empty()) {
+        setMessage(v, L"Select a sound to play first.");
+        return;
+    }
+    loadSound(v, chosen.front());
+    stopPlaying(v);
+    if (!v.sound) {
+        setMessage(v, nameOf(v, chosen.front()) + L" cannot be played: " + v.soundWhy);
+        return;
+    }
+    if (std::wstring why = v.player.play(*v.sound); !why.empty()) {
+        setMessage(v, why);
+        return;
+    }
+    v.ticking = SetTimer(v.window, kPlayTimer, 40, nullptr) != 0;
+    setMessage(v, L"Playing " + nameOf(v, chosen.front()) + L"; Space stops it.");
+}
+
+void onPlayTick(View& v) {
+    if (!v.player.playing()) {
+        stopPlaying(v);
+        setMessage(v, L"Played " + nameOf(v, v.soundIdentifier) + L".");
+        return;
+    }
+    v.strip.cursor = v.player.seconds();
+    redrawStrip(v);
+    showSpoken(v, spokenLine(v.strip, v.strip.cursor));
+}
+
 bool refuseReadOnly(View& v) {
     if (v.writable) return false;
     errorBox(v.window, wideOfPath(v.path) +
@@ -413,10 +562,25 @@ std::wstring notConvertedText(const std::string& file, const ConvertResult& r) {
 }
 
 // Adds `files` (CAU files as they are, WAV files made game-ready by the
-// command line's rules), or with `replacing` puts the one file in place of
-// that identifier's sound. All or nothing: the first file refused stops it.
-void addFiles(View& v, const std::vector<std::string>& files, std::optional<size_t> replacing) {
+// command line's rules and `choice`), or with `replacing` puts the one file in
+// place of that identifier's sound. All or nothing: the first file refused
+// stops it.
+void addFiles(View& v, const std::vector<std::string>& files, std::optional<size_t> replacing,
+              const AddChoice& choice = {}) {
     if (files.empty() || refuseReadOnly(v)) return;
+    // The caption folded as --ascii folds it; one it cannot fold is named.
+    std::string caption;
+    if (!choice.caption.empty()) {
+        CaptionPrepared prepared = prepareCaption(choice.caption, true);
+        if (prepared.fault) {
+            const CaptionFault& f = *prepared.fault;
+            errorBox(v.window, L"Caption line " + std::to_wstring(f.line) + L", character " +
+                                   std::to_wstring(f.column) + L": " + wideOfUtf8(f.why) +
+                                   L".\n\n" + wideOfPath(v.path) + L" is unchanged.");
+            return;
+        }
+        caption = std::move(prepared.text);
+    }
     Scratch scratch;
     Archive edited = v.archive;
     EditNotes notes;
@@ -439,19 +603,25 @@ void addFiles(View& v, const std::vector<std::string>& files, std::optional<size
             scratch.paths.push_back(source);
             ConvertOptions options;
             options.unplayable = Unplayable::MakeReady;
-            ConvertResult r = convertWavToCau(file, source, {}, options);
+            options.adpcm = choice.adpcm;
+            options.mono = choice.mono;
+            ConvertResult r = convertWavToCau(file, source, caption, options);
             if (!r.written()) {
                 errorBox(v.window, notConvertedText(file, r) + L"\n\n" + wideOfPath(v.path) +
                                        L" is unchanged.");
                 return;
             }
             if (!r.changes.empty()) notes.lines.push_back(fileName + ": " + r.changes);
+        } else if (!caption.empty()) {
+            notes.lines.push_back(fileName + ": a CAU file keeps its own caption");
         }
         AddRequest request;
         request.path = source;
         request.label = file;
         request.name = name;
         request.replace = replacing.has_value();
+        request.attenuation = choice.attenuation;
+        request.volume = choice.volume;
         if (Status s = addSound(edited, request, notes); !s.ok()) {
             errorBox(v.window,
                      wideOfUtf8(s.why) + L".\n\n" + wideOfPath(v.path) + L" is unchanged.");
@@ -520,8 +690,54 @@ void onDrop(View& v, HDROP drop) {
 // identifier), as CAU or WAV files: one sound at the path chosen, several
 // into its folder under their names. A name no file can take, or one taken
 // already, is written under the id's name; files there are kept.
+// Material names by their hash for a manifest's collision records: the
+// materials list beside the archive first, then the engine's own names.
+MaterialNames materialNames(const std::string& archive) {
+    MaterialNames names;
+    const std::string path = companionMaterialsPath(archive);
+    if (fileExists(wideOfPath(path)))
+        forEachSampleName(
+            readSmallFile(path, kMaxListingBytes).value,
+            [&names](std::string_view n) { names.try_emplace(computeSampleId(n), n); });
+    for (std::string_view n : kEngineMaterials) names.try_emplace(computeSampleId(n), n);
+    return names;
+}
+
+// The manifest of a whole archive extracted, by which pack makes it again;
+// a manifest there already is kept. What became of it, for the status line.
+std::wstring writeExtractManifest(const View& v, const std::string& dir,
+                                  const std::vector<std::string>& fileOfSound) {
+    const std::string target = dir + std::string(kManifestFileName);
+    if (fileExists(wideOfPath(target)))
+        return L"; " + wideOfPath(std::string(kManifestFileName)) + L" kept, as one was there";
+    const std::string text = writeManifest(v.archive, fileOfSound, materialNames(v.path));
+    AtomicOutFile out;
+    Status s = out.open(target);
+    if (s.ok()) s = out.write(text.data(), text.size());
+    if (s.ok()) s = out.commit();
+    if (!s.ok()) return L"; the manifest was not written: " + wideOfUtf8(s.why);
+    return L" with " + wideOfPath(std::string(kManifestFileName));
+}
+
+// The built-in placeholder as pack writes it, played by its id alone: the
+// manifest calls it builtin, as the command line's extract does.
+bool builtinPlaceholder(FileSource& src, const Archive& a, size_t i) {
+    const Identifier& d = a.ids[i];
+    const ArchiveSound& s = a.sounds[d.sound];
+    const PlaceholderImage& image = placeholderImage();
+    for (size_t k : a.sharing(d.sound))
+        if (a.ids[k].id != kPlaceholderId) return false;
+    if (s.size != image.size() || !std::equal(d.header.begin(), d.header.end(), image.begin()))
+        return false;
+    std::vector<uint8_t> bytes(image.size());
+    return src.readAt(s.offset, bytes.data(), bytes.size()) &&
+           std::equal(bytes.begin(), bytes.end(), image.begin());
+}
+
 void onExtract(View& v) {
     std::vector<size_t> chosen = selectedIdentifiers(v);
+    // The whole archive goes with its manifest.
+    const bool whole = chosen.empty();
     if (chosen.empty()) {
         std::vector<bool> seen(v.archive.sounds.size(), false);
         for (size_t i = 0; i < v.archive.ids.size(); ++i)
@@ -548,15 +764,20 @@ void onExtract(View& v) {
     std::wstring failures;
     std::vector<std::string> used;
     std::vector<uint8_t> buffer;
+    // The CAU file each sound is (or, as a WAV, converts back to), for the manifest.
+    std::vector<std::string> fileOfSound(v.archive.sounds.size());
     for (size_t i : chosen) {
         std::string target = where->path;
+        const std::string base = fileNameOf(target);
+        fileOfSound[v.archive.ids[i].sound] = base.substr(0, base.size() - 4) + ".cau";
         if (chosen.size() > 1) {
             std::string name = v.archive.nameOf(i);
-            if (!unsafeNameReason(name).empty() ||
+            if (!unsafeNameReason(name).empty() || (whole && !manifestHolds(name)) ||
                 std::find(used.begin(), used.end(), foldedName(name)) != used.end())
                 name = sampleIdName(v.archive.ids[i].id) + "_" + std::to_string(i);
             used.push_back(foldedName(name));
             target = dir + name + extension;
+            fileOfSound[v.archive.ids[i].sound] = name + ".cau";
             if (fileExists(wideOfPath(target))) {
                 ++kept;
                 continue;
@@ -575,12 +796,53 @@ void onExtract(View& v) {
         }
         ++written;
     }
+    if (whole)
+        for (size_t i : chosen)
+            if (builtinPlaceholder(src, v.archive, i)) fileOfSound[v.archive.ids[i].sound].clear();
+    const std::wstring manifest = whole ? writeExtractManifest(v, dir, fileOfSound) : L"";
     setMessage(v, L"Extracted " + std::to_wstring(written) + L" into " + wideOfPath(dir) +
                       (kept ? L"; " + std::to_wstring(kept) +
                                   L" kept, as files of their names "
                                   L"were there"
-                            : L""));
+                            : L"") +
+                      manifest);
     if (!failures.empty()) errorBox(v.window, L"Not extracted:\n\n" + failures);
+}
+
+// Selects identifier `i`'s row alone and shows it.
+void selectIdentifier(View& v, size_t i) {
+    for (size_t at = 0; at < v.order.size(); ++at) {
+        if (v.rows[v.order[at]].identifier != i) continue;
+        const int row = static_cast<int>(at);
+        ListView_SetItemState(v.list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        ListView_SetItemState(v.list, row, LVIS_SELECTED | LVIS_FOCUSED,
+                              LVIS_SELECTED | LVIS_FOCUSED);
+        ListView_EnsureVisible(v.list, row, FALSE);
+        SetFocus(v.list);
+        return;
+    }
+    setMessage(v, L"Entry " + std::to_wstring(i) + L" is not in the list.");
+}
+
+// The archive checked as the command line's verify checks it.
+void onVerify(View& v) {
+    Problems found;
+    {
+        FileSource src;
+        if (Status s = src.open(v.path); !s.ok()) {
+            errorBox(v.window, wideOfUtf8(s.why));
+            return;
+        }
+        const std::string listing =
+            v.listing ? readSmallFile(*v.listing, kMaxListingBytes).value : std::string();
+        found = verifyArchive(src, fileNameOf(v.path), listing);
+    }
+    size_t problems = 0;
+    for (const Problem& p : found) problems += p.note ? 0 : 1;
+    setMessage(v, L"Verified: " + std::to_wstring(problems) + L" problems, " +
+                      std::to_wstring(found.size() - problems) + L" notes.");
+    if (std::optional<size_t> go = showVerifyList(v.window, wideOfPath(fileNameOf(v.path)), found))
+        selectIdentifier(v, *go);
 }
 
 // One value for all of `chosen`, or none when they differ.
@@ -646,6 +908,7 @@ void onCommand(View& v, WORD id) {
         case PW_ARC_RENAME:
         case PW_ARC_SET_FLOATS:
         case PW_ARC_ADD:
+        case PW_ARC_ADD_WITH_OPTIONS:
         case PW_ARC_REPLACE:
             if (refuseWhileBusy(v)) return;
             break;
@@ -661,6 +924,13 @@ void onCommand(View& v, WORD id) {
             break;
         case PW_ARC_EXTRACT:
             onExtract(v);
+            break;
+        case PW_ARC_VERIFY:
+            onVerify(v);
+            break;
+        case PW_ARC_PLAY:
+        case PW_ARC_PLAY_FROM_START:
+            onPlay(v, id == PW_ARC_PLAY);
             break;
         case PW_ARC_RELOAD:
             if (reload(v)) setMessage(v, L"Read again from the file.");
@@ -679,6 +949,10 @@ void onCommand(View& v, WORD id) {
             break;
         case PW_ARC_ADD:
             addFiles(v, openSoundFilesDialog(v.window), std::nullopt);
+            break;
+        case PW_ARC_ADD_WITH_OPTIONS:
+            if (std::optional<AddChoice> choice = askAddOptions(v.window))
+                addFiles(v, openSoundFilesDialog(v.window), std::nullopt, *choice);
             break;
         case PW_ARC_REPLACE:
             onReplace(v);
@@ -740,6 +1014,16 @@ LRESULT onNotify(View& v, NMHDR* header) {
             InvalidateRect(v.list, nullptr, TRUE);
             return 0;
         }
+        case LVN_ITEMCHANGED: {
+            const auto* change = reinterpret_cast<NMLISTVIEW*>(header);
+            if ((change->uChanged & LVIF_STATE) &&
+                ((change->uNewState ^ change->uOldState) & LVIS_SELECTED))
+                onSelectionChanged(v);
+            return 0;
+        }
+        case NM_DBLCLK:
+            onPlay(v, false);
+            return 0;
         case LVN_ODFINDITEMW:
             return findRow(v, *reinterpret_cast<NMLVFINDITEMW*>(header));
         case LVN_BEGINLABELEDITW: {
@@ -774,7 +1058,7 @@ void buildMenuBar(HWND window) {
         HMENU menu = CreatePopupMenu();
         if (!menu) continue;
         for (const ArchiveCommand& c : kCommands)
-            if (c.menu == m) AppendMenuW(menu, MF_STRING, c.id, c.item);
+            if (c.menu == m && c.item) AppendMenuW(menu, MF_STRING, c.id, c.item);
         AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(menu), kMenus[m]);
     }
     SetMenu(window, bar);
@@ -809,6 +1093,13 @@ void createControls(View& v) {
         SendMessageW(v.list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(c),
                      reinterpret_cast<LPARAM>(&column));
     }
+    v.wave = createWaveStrip(v.window, PW_ARCHIVE_WAVE, &v.strip);
+    v.spoken = CreateWindowExW(WS_EX_CLIENTEDGE, L"STATIC", L"",
+                               WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 0, 0, 0, v.window,
+                               reinterpret_cast<HMENU>(PW_ARCHIVE_SPOKEN), instance, nullptr);
+    SendMessageW(v.spoken, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
+                 FALSE);
+    v.strip.note = L"Select a sound to see it; Space plays it.";
     v.status =
         CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0,
                         0, v.window, reinterpret_cast<HMENU>(PW_ARCHIVE_STATUS), instance, nullptr);
@@ -824,7 +1115,11 @@ void layOut(View& v) {
     const int width = client.right - client.left;
     int parts[2] = {width * 11 / 20, -1};
     SendMessageW(v.status, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
-    MoveWindow(v.list, 0, 0, width, std::max(0L, client.bottom - barHeight), TRUE);
+    const int stripHeight = scaled(v.window, 96);
+    const int listHeight = std::max(0, static_cast<int>(client.bottom) - barHeight - stripHeight);
+    MoveWindow(v.list, 0, 0, width, listHeight, TRUE);
+    MoveWindow(v.wave, 0, listHeight, width * 2 / 3, stripHeight, TRUE);
+    MoveWindow(v.spoken, width * 2 / 3, listHeight, width - width * 2 / 3, stripHeight, TRUE);
 }
 
 LRESULT CALLBACK archiveProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -871,10 +1166,14 @@ LRESULT CALLBACK archiveProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         case WM_CLOSE:
             if (v && refuseWhileBusy(*v)) return 0;
             break;
+        case WM_TIMER:
+            if (v && wParam == kPlayTimer) onPlayTick(*v);
+            return 0;
         case kApplyRename:
             if (v && !refuseWhileBusy(*v)) applyRename(*v);
             return 0;
         case WM_DESTROY:
+            if (v) stopPlaying(*v);
             if (v) dropUndo(*v);
             std::erase(openWindows(), window);
             return 0;
@@ -894,8 +1193,10 @@ bool registerClass() {
         wc.cbSize = sizeof wc;
         wc.lpfnWndProc = archiveProc;
         wc.hInstance = GetModuleHandleW(nullptr);
-        wc.hIcon = LoadIconA(nullptr, IDI_APPLICATION);
-        wc.hIconSm = LoadIconA(nullptr, IDI_APPLICATION);
+        wc.hIcon = LoadIconW(wc.hInstance, MAKEINTRESOURCEW(PW_APP_ICON));
+        wc.hIconSm = static_cast<HICON>(LoadImageW(wc.hInstance, MAKEINTRESOURCEW(PW_APP_ICON),
+                                                   IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                   GetSystemMetrics(SM_CYSMICON), 0));
         wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
         wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
         wc.lpszClassName = kClassName;

@@ -11,12 +11,21 @@
 
 namespace pw {
 
-// "*wav_to_cau": one WAV beside its CAU; shows its own error boxes.
+// "*wav_to_cau": one WAV beside its CAU, made game-ready as the command line
+// makes it, its caption folded as --ascii folds it; shows its own error boxes.
 void runWavToCau(AppState& state);
 
-// "*Dir_to_Caus": every WAV of the chosen file's directory. Returns the list
-// of files that failed (rejected ones are skipped silently).
-std::string runDirToCaus(HWND window, AppState& state);
+// What "*Dir_to_Caus" has to tell after "Files are Done!": the files skipped
+// because the game cannot take them, and those that could not be read or
+// written, each with why; "" when there are none.
+struct DirOutcome {
+    std::string skipped;
+    std::string failed;
+};
+
+// "*Dir_to_Caus": every WAV of the chosen file's directory, made game-ready
+// as the command line makes it.
+DirOutcome runDirToCaus(HWND window, AppState& state);
 
 // SELECT_DIR: the CAU directory, the archive name, then the build. Returns the
 // reason of a build that failed.

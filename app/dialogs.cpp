@@ -151,8 +151,14 @@ void showOutcomeBox(const char* text) {
 
 void showRejectionBox(const char* text) { MessageBoxA(nullptr, text, "Packwright - Error", MB_OK); }
 
+void showSkippedBox(const std::string& text) {
+    MessageBoxW(nullptr, wideOfUtf8(text).c_str(), L"Packwright", MB_OK | MB_ICONWARNING);
+}
+
 void showFailureBox(const std::string& text) {
-    MessageBoxA(nullptr, text.c_str(), "Packwright - Error", MB_OK | MB_ICONEXCLAMATION);
+    // Wide, so that a caption's character named in UTF-8 shows as itself.
+    MessageBoxW(nullptr, wideOfUtf8(text).c_str(), L"Packwright - Error",
+                MB_OK | MB_ICONEXCLAMATION);
 }
 
 }  // namespace pw

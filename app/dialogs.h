@@ -39,6 +39,8 @@ std::optional<ExtractTarget> extractDialog(HWND owner, const std::wstring& title
 void showOutcomeBox(const char* text);
 // "Packwright - Error", OK only: a WAV file the game cannot take.
 void showRejectionBox(const char* text);
+// "Packwright", warning icon: files a command left out, each with why.
+void showSkippedBox(const std::string& text);
 // "Packwright - Error" with a warning icon: a file that could not be read or written.
 void showFailureBox(const std::string& text);
 

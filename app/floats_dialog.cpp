@@ -6,6 +6,7 @@
 
 #include "archive.h"
 #include "archive_rows.h"
+#include "dialog_template.h"
 #include "resource_ids.h"
 #include "wide_text.h"
 
@@ -19,46 +20,6 @@ constexpr wchar_t kExplanation[] =
     L"metres, and 0 never fades.\n"
     L"Master volume, in dB (0 or less; -6 is about half), is the vocal's level.\n"
     L"Leave a box empty to keep each sound's own value.";
-
-// A dialog template in memory: the header, then each control, each on a
-// DWORD boundary, as DialogBoxIndirect reads them.
-class Template {
-public:
-    Template(const wchar_t* title, short cx, short cy, WORD items) {
-        put32(DS_MODALFRAME | DS_SETFONT | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU);
-        put32(0);
-        put16(items);
-        put16(0), put16(0), put16(static_cast<WORD>(cx)), put16(static_cast<WORD>(cy));
-        put16(0), put16(0);  // no menu, the default class
-        putText(title);
-        put16(9);
-        putText(L"MS Shell Dlg");
-    }
-    void control(WORD atom, DWORD style, short x, short y, short cx, short cy, WORD id,
-                 const wchar_t* text) {
-        while (words_.size() % 2) words_.push_back(0);
-        put32(style | WS_CHILD | WS_VISIBLE);
-        put32(0);
-        put16(static_cast<WORD>(x)), put16(static_cast<WORD>(y));
-        put16(static_cast<WORD>(cx)), put16(static_cast<WORD>(cy));
-        put16(id);
-        put16(0xFFFF), put16(atom);
-        putText(text);
-        put16(0);
-    }
-    const DLGTEMPLATE* get() const { return reinterpret_cast<const DLGTEMPLATE*>(words_.data()); }
-
-private:
-    void put16(WORD w) { words_.push_back(w); }
-    void put32(DWORD d) { put16(LOWORD(d)), put16(HIWORD(d)); }
-    void putText(const wchar_t* t) {
-        for (; *t; ++t) put16(static_cast<WORD>(*t));
-        put16(0);
-    }
-    std::vector<WORD> words_;
-};
-
-constexpr WORD kButton = 0x0080, kEdit = 0x0081, kStatic = 0x0082;
 
 struct DialogData {
     std::wstring what;

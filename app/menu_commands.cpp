@@ -7,6 +7,7 @@
 #include "commands.h"
 #include "dialogs.h"
 #include "resource_ids.h"
+#include "wide_text.h"
 #include "window.h"
 
 namespace pw {
@@ -31,10 +32,15 @@ void readCaption(HWND window, AppState& state) {
     int length = GetWindowTextLengthA(GetDlgItem(window, kTextBoxId));
     state.captionLength = length > 0 ? static_cast<size_t>(length) : 0;
     state.captionText.clear();
+    state.captionUtf8.clear();
     if (length <= 0) return;
     std::vector<char> buffer(state.captionLength + 1, '\0');
     GetDlgItemTextA(window, kTextBoxId, buffer.data(), length + 1);
     state.captionText = buffer.data();
+    const int wideLength = GetWindowTextLengthW(GetDlgItem(window, kTextBoxId));
+    std::vector<wchar_t> wide(static_cast<size_t>(wideLength > 0 ? wideLength : 0) + 1, L'\0');
+    GetDlgItemTextW(window, kTextBoxId, wide.data(), wideLength + 1);
+    state.captionUtf8 = utf8OfWide(wide.data());
 }
 }  // namespace
 
@@ -50,10 +56,11 @@ void onSelectDir(HWND window, AppState& state) {
 }
 
 void onDirToCaus(HWND window, AppState& state) {
-    std::string failures = runDirToCaus(window, state);
+    DirOutcome failures = runDirToCaus(window, state);
     showOutcomeBox(state.wavDirChosen == 1 ? "Files are Done!"
                                            : "Operation canceled by user . . .");
-    if (!failures.empty()) showFailureBox(failures);
+    if (!failures.skipped.empty()) showSkippedBox(failures.skipped);
+    if (!failures.failed.empty()) showFailureBox(failures.failed);
 }
 
 void onWavToCau(HWND window, AppState& state) {

@@ -2,6 +2,7 @@
 // the tests that drive it.
 #pragma once
 
+#define PW_APP_ICON 100
 #define PW_HELP_BITMAP 900
 
 // The menu commands, as WM_COMMAND carries them.
@@ -28,9 +29,31 @@
 #define PW_ARC_REPLACE 1616
 #define PW_ARC_ABOUT 1617
 #define PW_ARC_EXTRACT 1618
+#define PW_ARC_PLAY 1619
+#define PW_ARC_PLAY_FROM_START 1620
+#define PW_ARC_VERIFY 1621
+#define PW_ARC_ADD_WITH_OPTIONS 1622
+
+// Under the list: the waveform strip and the caption line being spoken.
+#define PW_WAVE_CLASS "Packwright Wave"
+#define PW_ARCHIVE_WAVE 1502
+#define PW_ARCHIVE_SPOKEN 1503
 
 // The dialog of attenuation and master volume.
 #define PW_FLOATS_DIALOG 2000
 #define PW_FLOATS_ATTENUATION 2001
 #define PW_FLOATS_VOLUME 2002
 #define PW_FLOATS_HELP 2003
+
+// The Verify list.
+#define PW_VERIFY_SUMMARY 2100
+#define PW_VERIFY_LIST 2101
+
+// The options of adding sounds.
+#define PW_ADD_HELP 2200
+#define PW_ADD_ADPCM 2201
+#define PW_ADD_MONO 2202
+#define PW_ADD_CAPTION 2203
+#define PW_ADD_CAPTION_FILE 2204
+#define PW_ADD_ATTENUATION 2205
+#define PW_ADD_VOLUME 2206

@@ -376,19 +376,97 @@ void extractCases(const Env& env, const Window& w, const std::string& archive,
     makeDir(mine + "all\\");
     runCommand(w.app, PW_ARC_EXTRACT, {chooseFile(mine + "all\\x")}, "extract everything");
     std::vector<std::string> expected = namesIn(cli + "cau\\");
-    std::erase_if(expected, [](const std::string& n) { return !pw::endsWithNoCase(n, ".cau"); });
+    std::erase_if(expected, [](const std::string& n) {
+        return !pw::endsWithNoCase(n, ".cau") && n != "manifest.txt";
+    });
     expected.push_back("missing.cau");
     std::sort(expected.begin(), expected.end());
     checkEq(joined(namesIn(mine + "all\\")), joined(expected),
             "extract everything: each sound once, the placeholder too");
+    check(!readFile(cli + "cau\\manifest.txt").empty() &&
+              readFile(mine + "all\\manifest.txt") == readFile(cli + "cau\\manifest.txt"),
+          "extract everything: the manifest the command line writes");
     for (const std::string& n : namesIn(cli + "cau\\"))
         if (pw::endsWithNoCase(n, ".cau"))
             check(readFile(mine + "all\\" + n) == readFile(cli + "cau\\" + n),
                   "extract everything: " + n + " as the command line writes it");
-    check(statusPart(w.app, w.status, 1).rfind("Extracted " + std::to_string(expected.size()), 0) ==
-              0,
-          "extract: status message: " + statusPart(w.app, w.status, 1));
+    // Each sound and the manifest.
+    const std::string said = statusPart(w.app, w.status, 1);
+    check(said.rfind("Extracted " + std::to_string(expected.size() - 1), 0) == 0 &&
+              said.find("with manifest.txt") != std::string::npos,
+          "extract: status message: " + said);
     (void)dir;
+}
+
+// Add with options: a stereo WAV stored as mono IMA ADPCM, captioned with
+// typographic characters folded to ASCII, with its own floats.
+void addWithOptionsCases(const Env& env, const Window& w, const std::string& archive,
+                         const std::string& dir) {
+    writeFile(dir + "wav\\growl.wav", shapedWav(1, 2, 16, 4000));
+    PostMessageW(w.app.window, WM_COMMAND, PW_ARC_ADD_WITH_OPTIONS, 0);
+    HWND dialog = waitForDialogOf(w.app, 1);
+    if (!check(dialog != nullptr, "add with options: the dialog opens")) return;
+    SendMessageW(GetDlgItem(dialog, PW_ADD_ADPCM), BM_SETCHECK, BST_CHECKED, 0);
+    SendMessageW(GetDlgItem(dialog, PW_ADD_MONO), BM_SETCHECK, BST_CHECKED, 0);
+    SetDlgItemTextW(dialog, PW_ADD_CAPTION, L"Grr\u2026\r\n\u201CBack!\u201D");
+    SetDlgItemTextA(dialog, PW_ADD_ATTENUATION, "0.5");
+    SetDlgItemTextA(dialog, PW_ADD_VOLUME, "-3");
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    waitClosed(dialog);
+    runCommand(w.app, 0, {chooseFile(dir + "wav\\growl.wav")}, "add growl.wav with options");
+    checkAgainstCli(env, w, archive, "added growl with options");
+    const Json doc = cliList(env, archive);
+    const Json* growl = nullptr;
+    if (doc.is_object())
+        for (const Json& e : doc["entries"])
+            if (e["name"] == "growl") growl = &e;
+    if (!check(growl != nullptr, "add with options: growl listed")) return;
+    checkEq((*growl)["codec"].get<std::string>() + " " +
+                std::to_string((*growl)["channels"].get<int>()) + " " +
+                numberText((*growl)["attenuation"].get<double>()) + " " +
+                numberText((*growl)["masterVolume"].get<double>()),
+            "ima-adpcm 1 0.5 -3", "add with options: codec, channels and floats");
+    const Rows rows = listRows(w.app, w.list, pw::kColumnCount);
+    if (int r = rowOf(rows, "growl"); r >= 0)
+        checkEq(rows[r][pw::kColCaption], "Grr...", "add with options: the caption folded");
+}
+
+// Verify lists what the command line's verify finds, and goes to an entry.
+void verifyCases(const Env& env, const Window& w, const std::string& archive) {
+    long code = 0;
+    const std::string cli =
+        runProgram("\"" + env.exeDir + "packwright-cli.exe\" verify \"" + archive + "\"", code);
+    PostMessageW(w.app.window, WM_COMMAND, PW_ARC_VERIFY, 0);
+    HWND dialog = waitForDialogOf(w.app, 1);
+    if (!check(dialog != nullptr, "verify: the list opens")) return;
+    HWND list = GetDlgItem(dialog, PW_VERIFY_LIST);
+    const Rows found = listRows(w.app, list, 3);
+    const std::string summary = windowText(GetDlgItem(dialog, PW_VERIFY_SUMMARY));
+    if (found.empty())
+        check(summary.rfind("No problems", 0) == 0, "verify: nothing found, and said: " + summary);
+    for (const auto& line : found)
+        check(cli.find(line[1] + ": " + line[2]) != std::string::npos,
+              "verify: the line the command line gives: " + line[1] + ": " + line[2] + "\n" + cli);
+    int named = -1;
+    for (size_t r = 0; r < found.size() && named < 0; ++r)
+        if (found[r][2].rfind("entry ", 0) == 0) named = static_cast<int>(r);
+    if (named < 0) {
+        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        waitClosed(dialog);
+        settle(w.app);
+        return;
+    }
+    selectListRows(w.app, list, {named});
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    waitClosed(dialog);
+    settle(w.app);
+    const std::string entry = found[static_cast<size_t>(named)][2].substr(6);
+    DWORD_PTR at = 0;
+    SendMessageTimeoutW(w.list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED,
+                        SMTO_NORMAL, 10000, &at);
+    const std::string name = listItemText(w.app, w.list, static_cast<int>(at), pw::kColName);
+    check(entry.find("(" + name + ")") != std::string::npos,
+          "verify: Go to entry selects the entry of \"" + entry + "\": row " + name);
 }
 
 void archiveCases(const Env& env) {
@@ -440,6 +518,27 @@ void archiveCases(const Env& env) {
         checkEq(listItemText(w.app, w.list, static_cast<int>(at), pw::kColName), "roar",
                 "typing \"ro\" finds roar");
     }
+    {
+        // The test runs have no sound device: playing says so, and the
+        // strip and the caption panel still show the sound.
+        rows = listRows(w.app, w.list, 1);
+        selectListRows(w.app, w.list, {rowOf(rows, "wind")});
+        settle(w.app);
+        HWND spoken = GetDlgItem(w.app.window, PW_ARCHIVE_SPOKEN);
+        check(GetDlgItem(w.app.window, PW_ARCHIVE_WAVE) && spoken, "waveform strip present");
+        const std::string lines = windowText(spoken);
+        check(lines.rfind("1  0.0-2.0 s  Who goes there?", 0) == 0,
+              "wind selected: its caption lines with their times: " + lines);
+        for (WORD play : {PW_ARC_PLAY, PW_ARC_PLAY_FROM_START}) {
+            sendCommand(w.app, play);
+            checkEq(statusPart(w.app, w.status, 1),
+                    "No sound device: the sound cannot be played here.",
+                    "play without a sound device: status message");
+        }
+        checkEq(listRowCount(w.list), 4, "play without a sound device: the list stays");
+        checkEq(windowText(spoken), lines, "play without a sound device: the caption panel stays");
+    }
+    verifyCases(env, w, archive);
     {
         // For the README, beside the main window's picture.
         Env shot = env;
@@ -509,6 +608,7 @@ void archiveCases(const Env& env) {
     addCases(env, w, archive, dir);
     floatsCases(env, w, archive);
     extractCases(env, w, archive, dir);
+    addWithOptionsCases(env, w, archive, dir);
 
     // The kept file goes with the window.
     sendCommand(w.app, PW_ARC_CLOSE);

@@ -1,6 +1,7 @@
 #include "fixtures.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -92,6 +93,35 @@ Bytes oddFormatWav() {
     return riff(c);
 }
 
+Bytes shapedWav(uint16_t tag, uint16_t channels, uint16_t bits, uint32_t frames) {
+    const uint32_t block = channels * bits / 8u;
+    Bytes c;
+    putTag(c, "fmt ");
+    put32(c, 16);
+    put16(c, tag);
+    put16(c, channels);
+    put32(c, 22050);
+    put32(c, 22050 * block);
+    put16(c, static_cast<uint16_t>(block));
+    put16(c, bits);
+    putTag(c, "data");
+    put32(c, frames * block);
+    // A quiet ramp: valid samples for every shape, floats included.
+    for (uint32_t i = 0; i < frames * channels; ++i) {
+        if (tag == 3) {
+            const float f = static_cast<float>(i % 64) / 256.0f;
+            uint32_t u = 0;
+            std::memcpy(&u, &f, 4);
+            put32(c, u);
+        } else {
+            for (unsigned k = 0; k < bits / 8u; ++k)
+                c.push_back(static_cast<uint8_t>(k + 1 == bits / 8u ? (i % 32) : i * 5));
+        }
+    }
+    if (c.size() & 1) c.push_back(0);
+    return riff(c);
+}
+
 Bytes textBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 void writeFile(const std::string& path, const Bytes& bytes) {
@@ -133,7 +163,9 @@ std::vector<std::string> namesIn(const std::string& dir) {
 Bytes expectedCau(const std::string& wav, const std::string& caption, const std::string& scratch) {
     makeDir(scratch);
     std::string target = scratch + "expected.cau";
-    pw::ConvertResult r = pw::convertWavToCau(wav, target, caption);
+    pw::ConvertOptions options;
+    options.unplayable = pw::Unplayable::MakeReady;
+    pw::ConvertResult r = pw::convertWavToCau(wav, target, caption, options);
     Bytes b = r.written() ? readFile(target) : Bytes{};
     std::error_code ec;
     fs::remove(target, ec);

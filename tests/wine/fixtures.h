@@ -15,6 +15,9 @@ Bytes pcmWav(uint32_t dataBytes, uint8_t seed);
 Bytes imaWav(uint16_t blockAlign, uint32_t dataBytes);
 // A format chunk of 18 bytes: neither PCM's 16 nor IMA ADPCM's 20.
 Bytes oddFormatWav();
+// `frames` of a quiet ramp with this format tag (1 PCM, 3 float, 0x55 MP3,
+// which no one decodes), channel count and sample size.
+Bytes shapedWav(uint16_t tag, uint16_t channels, uint16_t bits, uint32_t frames);
 Bytes textBytes(const std::string& s);
 
 void writeFile(const std::string& path, const Bytes& bytes);
@@ -25,7 +28,8 @@ void makeDir(const std::string& path);
 void freshDir(const std::string& dir);
 std::vector<std::string> namesIn(const std::string& dir);
 
-// What the cores write for `wav` with `caption` (empty: plain).
+// What the cores write for `wav` with `caption` (empty: plain), made
+// game-ready as the window program makes it.
 Bytes expectedCau(const std::string& wav, const std::string& caption, const std::string& scratch);
 
 }  // namespace drv

@@ -189,6 +189,9 @@ Step errorBox(const std::string& text) {
 Step failureBox(const std::string& start) {
     return {Step::MessageBox, start, "Packwright - Error", true, true};
 }
+Step skippedBox(const std::string& start) {
+    return {Step::MessageBox, start, "Packwright", true, true};
+}
 Step questionBox(const std::string& start, int answer) {
     return {Step::MessageBox, start, "Packwright", true, true, answer};
 }

@@ -50,6 +50,8 @@ Step cancelFile();
 Step infoBox(const std::string& text);
 Step errorBox(const std::string& text);     // no icon
 Step failureBox(const std::string& start);  // warning icon, text begins with `start`
+// "Packwright" with a warning icon: what a command left out; begins with `start`.
+Step skippedBox(const std::string& start);
 // A question with Yes and No, answered with `answer`; its text begins with `start`.
 Step questionBox(const std::string& start, int answer);
 

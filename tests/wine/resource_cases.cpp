@@ -82,6 +82,14 @@ void resourceCases(const Env& env) {
         checkEq(dib.dsBmih.biBitCount, 24, "help bitmap depth");
         DeleteObject(bitmap);
     }
+    // The icon Explorer shows, at the small and the large size.
+    for (int size : {16, 32}) {
+        HANDLE icon =
+            module ? LoadImageA(module, MAKEINTRESOURCEA(PW_APP_ICON), IMAGE_ICON, size, size, 0)
+                   : nullptr;
+        check(icon != nullptr, "the program's icon at " + std::to_string(size) + " pixels");
+        if (icon) DestroyIcon(static_cast<HICON>(icon));
+    }
     if (module) FreeLibrary(module);
 }
 

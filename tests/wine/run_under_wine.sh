@@ -43,6 +43,10 @@ if [ ! -f "$WINEPREFIX/.undecorated" ]; then
     touch "$WINEPREFIX/.undecorated"
 fi
 
+# No sound device, whatever the machine has: the cases check that playing
+# then says so and nothing else fails, and no run makes a noise.
+export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winealsa.drv,winepulse.drv,wineoss.drv,winecoreaudio.drv="
+
 # The file dialogs remark on the Z: drive having no volume label; noise here.
 "$wine_bin" "$driver" "$@" 2> >(grep -v "FS volume label and serial are not available" >&2)
 status=$?

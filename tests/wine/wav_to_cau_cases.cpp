@@ -12,12 +12,14 @@ namespace drv {
 namespace {
 const char* const kDone = "Cau export complete . .. ";
 const char* const kNoFile = "User Canceled . .. No file selected.";
-const char* const kBadAlign =
-    "Incorrect block alignment (no .cau file exported).  Selected .wav incompatible with "
-    "Trespasser.";
 const char* const kBadType =
     "Incorrect adpcm .wav type (no .cau file exported).  Selected .wav incompatible with "
     "Trespasser.";
+
+// The window's own words first, then what the file is and what the game takes.
+Step rejectionBox(const char* words) {
+    return {Step::MessageBox, words, "Packwright - Error", false, true};
+}
 
 struct Extra {
     std::string name;
@@ -33,10 +35,12 @@ struct SingleCase {
     std::vector<std::string> folders;  // sub-folders that get in the way
     std::vector<Step> boxes;           // after the file is chosen
     const char* status;
-    std::string cauName;  // "" when none may appear
-    uint32_t headerSize;  // 0: not checked
-    size_t length;        // 0: not checked
-    bool replacesOld;     // a CAU of that name is there before
+    std::string cauName;           // "" when none may appear
+    uint32_t headerSize;           // 0: not checked
+    size_t length;                 // 0: not checked
+    bool replacesOld;              // a CAU of that name is there before
+    const char* stored = nullptr;  // the caption as stored, when it is folded
+    const char* boxHas = nullptr;  // a part of the last box's text
 };
 }  // namespace
 
@@ -69,6 +73,7 @@ void reentryCases(const Env& env) {
 void wavToCauCases(const Env& env) {
     const std::string root = env.work + "single\\";
     const std::string scratch = env.work + "expect\\";
+    const std::string kLongLine(300, 'a');
     // In order: the fourth case takes the status text the third one leaves.
     const std::vector<SingleCase> cases = {
         {"cancelled", "", {}, "typed text", {}, {}, {}, kNoFile, "", 0, 0, false},
@@ -132,30 +137,122 @@ void wavToCauCases(const Env& env) {
          36,
          36 + 2056,
          false},
-        {"block alignment 512",
+        {"IMA ADPCM of 512-byte blocks made game-ready",
          "align.wav",
          imaWav(512, 1024),
          "",
-         {{"align.cau", textBytes("old file")}},
          {},
-         {errorBox(kBadAlign)},
-         kNoFile,
-         "",
+         {},
+         {},
+         kDone,
+         "align.cau",
+         36,
          0,
-         0,
-         false},
-        {"18-byte format chunk",
+         true},
+        {"18-byte format chunk made game-ready",
          "odd.wav",
          oddFormatWav(),
          "",
          {},
          {},
-         {errorBox(kBadType)},
+         {},
+         kDone,
+         "odd.cau",
+         36,
+         36 + 64,
+         false},
+        {"24-bit PCM made game-ready",
+         "deep.wav",
+         shapedWav(1, 1, 24, 100),
+         "",
+         {},
+         {},
+         {},
+         kDone,
+         "deep.cau",
+         36,
+         36 + 200,
+         false},
+        {"stereo float made game-ready",
+         "float.wav",
+         shapedWav(3, 2, 32, 50),
+         "",
+         {},
+         {},
+         {},
+         kDone,
+         "float.cau",
+         36,
+         36 + 200,
+         false},
+        {"5.1 made game-ready",
+         "wide.wav",
+         shapedWav(1, 6, 16, 40),
+         "",
+         {},
+         {},
+         {},
+         kDone,
+         "wide.cau",
+         36,
+         0,
+         false},
+        {"MP3 refused, saying what it is",
+         "song.wav",
+         shapedWav(0x55, 1, 16, 10),
+         "",
+         {{"song.cau", textBytes("old file")}},
+         {},
+         {rejectionBox(kBadType)},
          kNoFile,
          "",
          0,
          0,
-         false},
+         false,
+         nullptr,
+         "MP3"},
+        {"curly quotes and an accent folded as --ascii folds them",
+         "quote.wav",
+         pcmWav(90, 6),
+         "\x93"
+         "Caf\xe9\x94 \x85",
+         {},
+         {},
+         {},
+         kDone,
+         "quote.cau",
+         0,
+         0,
+         false,
+         "\"Cafe\" ..."},
+        {"a character with no ASCII form: nothing written",
+         "euro.wav",
+         pcmWav(90, 7),
+         "ok\rprice 5\x80",
+         {{"euro.cau", textBytes("old file")}},
+         {},
+         {failureBox("")},
+         kNoFile,
+         "",
+         0,
+         0,
+         false,
+         nullptr,
+         "line 2, character 8: U+20AC"},
+        {"a line over 255 characters: nothing written",
+         "long.wav",
+         pcmWav(90, 8),
+         kLongLine.c_str(),
+         {},
+         {},
+         {failureBox("")},
+         kNoFile,
+         "",
+         0,
+         0,
+         false,
+         nullptr,
+         "line 1, character 256: the line is longer than 255"},
         {"target is a folder",
          "blocked.wav",
          pcmWav(80, 5),
@@ -195,16 +292,20 @@ void wavToCauCases(const Env& env) {
         steps.push_back(c.wavName.empty() ? cancelFile() : chooseFile(dir + c.wavName));
         std::vector<Step> boxes = c.boxes;
         for (Step& b : boxes)
-            if (b.textIsPrefix) b.text = dir + c.wavName;  // the failure names the file first
+            if (b.textIsPrefix && b.text.empty())
+                b.text = dir + c.wavName;  // the failure names the file first
         steps.insert(steps.end(), boxes.begin(), boxes.end());
-        runCommand(env.app, PW_CMD_WAV_TO_CAU, steps, name);
+        std::vector<std::string> texts = runCommand(env.app, PW_CMD_WAV_TO_CAU, steps, name);
+        if (c.boxHas && check(!texts.empty(), name + ": a box"))
+            check(texts.back().find(c.boxHas) != std::string::npos,
+                  name + ": the box says " + c.boxHas + ": " + texts.back());
 
         checkEq(windowText(textBox(env.app)), c.status, name + ": status text");
         std::vector<std::string> after = before;
         if (!c.cauName.empty()) {
             if (!c.replacesOld) after.push_back(c.cauName);
             Bytes got = readFile(dir + c.cauName);
-            check(got == expectedCau(dir + c.wavName, caption, scratch),
+            check(got == expectedCau(dir + c.wavName, c.stored ? c.stored : caption, scratch),
                   name + ": " + c.cauName + " differs from the core's");
             if (c.headerSize && check(got.size() >= 36, name + ": CAU too short"))
                 checkEq(pw::decodeCauHeader(got.data()).headerSize, c.headerSize,
