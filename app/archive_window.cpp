@@ -690,18 +690,6 @@ void onDrop(View& v, HDROP drop) {
 // identifier), as CAU or WAV files: one sound at the path chosen, several
 // into its folder under their names. A name no file can take, or one taken
 // already, is written under the id's name; files there are kept.
-// Material names by their hash for a manifest's collision records: the
-// materials list beside the archive first, then the engine's own names.
-MaterialNames materialNames(const std::string& archive) {
-    MaterialNames names;
-    const std::string path = companionMaterialsPath(archive);
-    if (fileExists(wideOfPath(path)))
-        forEachSampleName(
-            readSmallFile(path, kMaxListingBytes).value,
-            [&names](std::string_view n) { names.try_emplace(computeSampleId(n), n); });
-    for (std::string_view n : kEngineMaterials) names.try_emplace(computeSampleId(n), n);
-    return names;
-}
 
 // The manifest of a whole archive extracted, by which pack makes it again;
 // a manifest there already is kept. What became of it, for the status line.
@@ -710,28 +698,13 @@ std::wstring writeExtractManifest(const View& v, const std::string& dir,
     const std::string target = dir + std::string(kManifestFileName);
     if (fileExists(wideOfPath(target)))
         return L"; " + wideOfPath(std::string(kManifestFileName)) + L" kept, as one was there";
-    const std::string text = writeManifest(v.archive, fileOfSound, materialNames(v.path));
+    const std::string text = writeManifest(v.archive, fileOfSound, loadMaterialNames(v.path));
     AtomicOutFile out;
     Status s = out.open(target);
     if (s.ok()) s = out.write(text.data(), text.size());
     if (s.ok()) s = out.commit();
     if (!s.ok()) return L"; the manifest was not written: " + wideOfUtf8(s.why);
     return L" with " + wideOfPath(std::string(kManifestFileName));
-}
-
-// The built-in placeholder as pack writes it, played by its id alone: the
-// manifest calls it builtin, as the command line's extract does.
-bool builtinPlaceholder(FileSource& src, const Archive& a, size_t i) {
-    const Identifier& d = a.ids[i];
-    const ArchiveSound& s = a.sounds[d.sound];
-    const PlaceholderImage& image = placeholderImage();
-    for (size_t k : a.sharing(d.sound))
-        if (a.ids[k].id != kPlaceholderId) return false;
-    if (s.size != image.size() || !std::equal(d.header.begin(), d.header.end(), image.begin()))
-        return false;
-    std::vector<uint8_t> bytes(image.size());
-    return src.readAt(s.offset, bytes.data(), bytes.size()) &&
-           std::equal(bytes.begin(), bytes.end(), image.begin());
 }
 
 void onExtract(View& v) {
@@ -798,7 +771,8 @@ void onExtract(View& v) {
     }
     if (whole)
         for (size_t i : chosen)
-            if (builtinPlaceholder(src, v.archive, i)) fileOfSound[v.archive.ids[i].sound].clear();
+            if (isBuiltinPlaceholder(src, v.archive, i))
+                fileOfSound[v.archive.ids[i].sound].clear();
     const std::wstring manifest = whole ? writeExtractManifest(v, dir, fileOfSound) : L"";
     setMessage(v, L"Extracted " + std::to_wstring(written) + L" into " + wideOfPath(dir) +
                       (kept ? L"; " + std::to_wstring(kept) +

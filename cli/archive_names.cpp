@@ -90,17 +90,6 @@ bool openNamedArchive(const std::string& archive, const std::string& namesFile,
            loadIdentifierNames(archive, namesFile, out.archive, console);
 }
 
-std::unordered_map<uint32_t, std::string> loadMaterialNames(const std::string& archive) {
-    std::unordered_map<uint32_t, std::string> names;
-    // The list's spelling first: the engine's names only fill what it lacks.
-    if (const std::string path = pw::companionMaterialsPath(archive); existsAt(path))
-        pw::forEachSampleName(readList(path).value, [&names](std::string_view n) {
-            names.try_emplace(pw::computeSampleId(n), n);
-        });
-    for (std::string_view n : pw::kEngineMaterials) names.try_emplace(pw::computeSampleId(n), n);
-    return names;
-}
-
 std::string materialLabel(const std::unordered_map<uint32_t, std::string>& names, uint32_t hash) {
     auto it = names.find(hash);
     return it != names.end() ? it->second : pw::sampleIdName(hash);

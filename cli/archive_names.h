@@ -48,11 +48,6 @@ struct NamedArchive {
 bool openNamedArchive(const std::string& archive, const std::string& namesFile,
                       const Console& console, NamedArchive& out);
 
-// Sound material names by their hash: those of the materials list beside
-// `archive` (one a line), then the engine's own. A list that cannot be read
-// leaves just the engine's.
-std::unordered_map<uint32_t, std::string> loadMaterialNames(const std::string& archive);
-
 // A material by its name where known, else its hash as 0x and eight hex digits.
 std::string materialLabel(const std::unordered_map<uint32_t, std::string>& names, uint32_t hash);
 

@@ -26,22 +26,6 @@ pw::Status writeSound(pw::FileSource& src, const pw::ArchiveSound& sound, bool w
     return pw::writeArchivedSound(src, sound.offset, sound.size, wav, target, buffer);
 }
 
-// Whether the sound of identifier i is the built-in placeholder as pack
-// writes it, played by the placeholder's id alone: the manifest calls it
-// builtin, and no file need carry it.
-bool builtinPlaceholder(pw::FileSource& src, const pw::Archive& a, size_t i) {
-    const pw::Identifier& d = a.ids[i];
-    const pw::ArchiveSound& s = a.sounds[d.sound];
-    const pw::PlaceholderImage& image = pw::placeholderImage();
-    for (size_t k : a.sharing(d.sound))
-        if (a.ids[k].id != pw::kPlaceholderId) return false;
-    if (s.size != image.size() || !std::equal(d.header.begin(), d.header.end(), image.begin()))
-        return false;
-    std::vector<uint8_t> bytes(image.size());
-    return src.readAt(s.offset, bytes.data(), bytes.size()) &&
-           std::equal(bytes.begin(), bytes.end(), image.begin());
-}
-
 // One file to write: a sound, named after identifier `id`.
 struct Job {
     size_t id = 0;
@@ -61,7 +45,7 @@ bool selectJobs(const ExtractOptions& opt, NamedArchive& archive, const Console&
             if (seen[s]) continue;
             seen[s] = true;
             if (a.ids[i].id == pw::kPlaceholderId && !opt.placeholder &&
-                builtinPlaceholder(archive.src, a, i))
+                pw::isBuiltinPlaceholder(archive.src, a, i))
                 continue;
             jobs.push_back({i});
         }
@@ -227,7 +211,7 @@ int runExtract(const ExtractOptions& opt, const Console& console) {
         manifestDone = false;
         if (mayWrite(target, false)) {
             const std::string text =
-                pw::writeManifest(a, fileOfSound, loadMaterialNames(opt.archive));
+                pw::writeManifest(a, fileOfSound, pw::loadMaterialNames(opt.archive));
             pw::AtomicOutFile out;
             pw::Status s = out.open(target);
             if (s.ok()) s = out.write(text.data(), text.size());

@@ -9,6 +9,7 @@
 #include "archive_names.h"
 #include "cau_reader.h"
 #include "json.h"
+#include "manifest.h"
 #include "printable.h"
 #include "sample_names.h"
 
@@ -235,7 +236,7 @@ int runList(const ListOptions& opt, const Console& console) {
     if (!openNamedArchive(opt.archive, opt.names, console, named)) return kExitFailed;
     const pw::Archive& a = named.archive;
     std::unordered_map<uint32_t, std::string> materials;
-    if (opt.json || opt.collisions) materials = loadMaterialNames(opt.archive);
+    if (opt.json || opt.collisions) materials = pw::loadMaterialNames(opt.archive);
     if (opt.json) {
         printJson(a, materials, console);
         return kExitOk;

@@ -4,6 +4,7 @@
 
 #include "archive_edit.h"
 #include "archive_names.h"
+#include "manifest.h"
 #include "sample_names.h"
 
 namespace pwcli {
@@ -57,7 +58,7 @@ int runRemove(const RemoveOptions& opt, const Console& console) {
             !a.collisionsPlaying(id).empty())
             return refuseEdit(e, "remove",
                               arg + ": the collisions of " +
-                                  recordsPlaying(a, id, loadMaterialNames(e.path)) + " play " +
+                                  recordsPlaying(a, id, pw::loadMaterialNames(e.path)) + " play " +
                                   what +
                                   "; without it the game plays nothing there (--force removes "
                                   "it all the same)",

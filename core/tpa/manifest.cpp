@@ -9,6 +9,8 @@
 #include <functional>
 #include <map>
 
+#include "file_io.h"
+#include "placeholder.h"
 #include "platform.h"
 #include "printable.h"
 #include "sample_names.h"
@@ -565,6 +567,31 @@ Result<Manifest> parseManifest(std::string_view text, const std::string& fileNam
     if (status.ok()) status = p.finish(no);
     if (!status.ok()) return status;
     return out;
+}
+
+MaterialNames loadMaterialNames(const std::string& archivePath) {
+    MaterialNames names;
+    const std::string path = companionMaterialsPath(archivePath);
+    std::error_code ec;
+    if (std::filesystem::exists(fsPath(path), ec))
+        forEachSampleName(
+            readSmallFile(path, kMaxListingBytes).value,
+            [&names](std::string_view n) { names.try_emplace(computeSampleId(n), n); });
+    for (std::string_view n : kEngineMaterials) names.try_emplace(computeSampleId(n), n);
+    return names;
+}
+
+bool isBuiltinPlaceholder(ByteSource& src, const Archive& a, size_t i) {
+    const Identifier& d = a.ids[i];
+    const ArchiveSound& s = a.sounds[d.sound];
+    const PlaceholderImage& image = placeholderImage();
+    for (size_t k : a.sharing(d.sound))
+        if (a.ids[k].id != kPlaceholderId) return false;
+    if (s.size != image.size() || !std::equal(d.header.begin(), d.header.end(), image.begin()))
+        return false;
+    std::vector<uint8_t> bytes(image.size());
+    return src.readAt(s.offset, bytes.data(), bytes.size()) &&
+           std::equal(bytes.begin(), bytes.end(), image.begin());
 }
 
 Result<Archive> manifestArchive(const Manifest& m, const std::string& cauDir,

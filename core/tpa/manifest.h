@@ -86,6 +86,16 @@ Result<Manifest> parseManifest(std::string_view text, const std::string& fileNam
 // in a separator or is empty): identifiers whose header copy comes from their
 // file, sounds of origin File, each file once; the built-in placeholder headed
 // by `placeholderPath` as a pack without a manifest heads it.
+// Material names by their hash, for the collision records of a manifest or a
+// listing: the materials list beside `archivePath` first, then the engine's
+// own names.
+MaterialNames loadMaterialNames(const std::string& archivePath);
+
+// Whether the sound of identifier `i` is the built-in placeholder as pack
+// writes it, played by the placeholder's id alone: the manifest calls it
+// builtin, and no file need carry it.
+bool isBuiltinPlaceholder(ByteSource& src, const Archive& a, size_t i);
+
 Result<Archive> manifestArchive(const Manifest& m, const std::string& cauDir,
                                 const std::string& placeholderPath);
 
