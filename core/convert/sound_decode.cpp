@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "bytes.h"
 #include "ima_adpcm.h"
 
 namespace pw {
@@ -32,13 +33,11 @@ Status decodeIma(ByteSource& cau, uint64_t offset, const CauHeader& h, std::vect
             decodeImaBlock(block.data(), align, h.channels, samples.data(), true);
         if (!d.ok) return Status::failure("block at data byte " + num(done) + ": " + d.why);
         const size_t take = std::min(blockBytes, out.size() - at);
-        for (size_t i = 0; i < take / 2; ++i) {
-            out[at + 2 * i] = static_cast<uint8_t>(samples[i]);
-            out[at + 2 * i + 1] = static_cast<uint8_t>(static_cast<uint16_t>(samples[i]) >> 8);
-        }
+        for (size_t i = 0; i < take / 2; ++i)
+            writeU16le(&out[at + 2 * i], static_cast<uint16_t>(samples[i]));
         at += take;
     }
-    return Status{};
+    return Status::success();
 }
 }  // namespace
 
