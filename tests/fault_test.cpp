@@ -177,13 +177,13 @@ TEST(Faults, KilledEditsLeaveTheOldArchive) {
     };
     const Case cases[] = {
         {"pack snd -o s.tpa", "copy:2", true, 4},
-        {"add s.tpa --replace door.cau", "copy:2", true, 4},
+        {"add s.tpa --replace door.cau", "write:1", true, 4},
         // The converted sound's own rename comes first.
         {"add s.tpa creak.wav", "rename:2", true, 5},
-        {"remove s.tpa voice", "copy:2", true, 3},
+        {"remove s.tpa voice", "write:1", true, 3},
         {"rename s.tpa door gate", "rename:1", true, 4},
         {"rename s.tpa door gate", "rename:2", false, 4},
-        {"set s.tpa door --volume -3", "copy:1", true, 4},
+        {"set s.tpa door --volume -3", "write:1", true, 4},
         // A second id on door's sound stores nothing more.
         {"alias s.tpa door gate", "rename:2", false, 4},
     };
