@@ -956,7 +956,8 @@ void onCommand(View& v, WORD id) {
             break;
         case PW_ARC_RECOVER_NAMES: {
             std::wstring said;
-            if (recoverNamesDialog(v.window, v.path, v.archive, said) && !reload(v)) break;
+            auto say = [&v](const std::wstring& text) { setMessage(v, text); };
+            if (recoverNamesDialog(v.window, v.path, v.archive, said, say) && !reload(v)) break;
             setMessage(v, said);
             break;
         }

@@ -3,6 +3,7 @@
 #include <commdlg.h>
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
 #include <vector>
 
@@ -45,13 +46,62 @@ Status writeText(const std::string& path, const std::string& text) {
     return s;
 }
 
+// A scan on a thread of its own, so that the windows keep painting.
+struct ScanJob {
+    const Archive* archive = nullptr;
+    const std::vector<NameSourceFile>* files = nullptr;
+    RecoveredNames found;
+    std::vector<std::string> errors;
+    std::atomic<uint64_t> done{0};
+};
+
+DWORD WINAPI runScan(void* param) {
+    auto* job = static_cast<ScanJob*>(param);
+    job->found = recoverNames(
+        *job->archive, *job->files, kDefaultMinRun, [job](uint64_t n) { job->done += n; },
+        job->errors);
+    return 0;
+}
+
+// Scans while the owner takes no input, as under a dialog, and says how far
+// it is; on this thread when no other can be had.
+void scan(HWND owner, ScanJob& job, uint64_t total, const std::function<void(std::wstring)>& say) {
+    HANDLE thread = CreateThread(nullptr, 0, runScan, &job, 0, nullptr);
+    if (!thread) {
+        runScan(&job);
+        return;
+    }
+    EnableWindow(owner, FALSE);
+    std::optional<WPARAM> quit;
+    while (MsgWaitForMultipleObjects(1, &thread, FALSE, 100, QS_ALLINPUT) != WAIT_OBJECT_0) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                quit = msg.wParam;
+                continue;
+            }
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        const uint64_t done = std::min<uint64_t>(job.done, total);
+        if (say)
+            say(L"Scanning for names\u2026 " + std::to_wstring(total ? done * 100 / total : 0) +
+                L"%");
+    }
+    CloseHandle(thread);
+    EnableWindow(owner, TRUE);
+    SetActiveWindow(owner);
+    // A quit asked meanwhile is the main loop's.
+    if (quit) PostQuitMessage(static_cast<int>(*quit));
+}
+
 bool exists(const std::string& path) {
     return GetFileAttributesW(wideOfPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 }  // namespace
 
 bool recoverNamesDialog(HWND owner, const std::string& archivePath, const Archive& a,
-                        std::wstring& said) {
+                        std::wstring& said, const std::function<void(std::wstring)>& say) {
     const std::optional<std::string> folder = levelFolderDialog(owner);
     if (!folder) return false;
     const std::string listing = companionListingPath(archivePath);
@@ -77,9 +127,14 @@ bool recoverNamesDialog(HWND owner, const std::string& archivePath, const Archiv
     std::erase_if(files, [&](const NameSourceFile& f) {
         return sameFile(f.path, listing) || sameFile(f.path, materials);
     });
-    HCURSOR was = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
-    RecoveredNames found = recoverNames(a, files, kDefaultMinRun, nullptr, errors);
-    SetCursor(was);
+    ScanJob job;
+    job.archive = &a;
+    job.files = &files;
+    uint64_t total = 0;
+    for (const NameSourceFile& f : files) total += f.size;
+    scan(owner, job, total, say);
+    const RecoveredNames& found = job.found;
+    errors.insert(errors.end(), job.errors.begin(), job.errors.end());
 
     std::wstring text = wideOfPath(fileNameOf(archivePath)) + L": " + wideOfUtf8(found.summary());
     for (size_t k = 0; k < found.details.size() && k < kDetailLines; ++k)

@@ -5,15 +5,17 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "archive.h"
 
 namespace pw {
 
-// Asks for the folder, scans it and says what it found. True when a listing
-// was written (the list is to be read again); `said` is for the status bar.
+// Asks for the folder, scans it (off the window's thread, telling `say` how
+// far it is) and says what it found. True when a listing was written (the
+// list is to be read again); `said` is for the status bar.
 bool recoverNamesDialog(HWND owner, const std::string& archivePath, const Archive& a,
-                        std::wstring& said);
+                        std::wstring& said, const std::function<void(std::wstring)>& say);
 
 }  // namespace pw
