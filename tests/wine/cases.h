@@ -24,5 +24,8 @@ void dirToCausCases(const Env& env);      // command 700
 void archiveCases(const Env& env);        // packwright.exe ARCHIVE and its window
 void startArgumentCases(const Env& env);  // what else it is started with
 void archiveMenuCases(const Env& env);    // Archive > Open archive, New archive
+void captionEditCases(const Env& env);    // the archive window's caption editor
+void recoverNamesCases(const Env& env);   // names recovered from level files
+void verifyGoToCases(const Env& env);     // Verify's double-click on a line
 
 }  // namespace drv
