@@ -83,18 +83,20 @@ inline void storeU64le(uint8_t* p, uint64_t v) {
 // printable and no run cut.
 constexpr unsigned printableBits(uint64_t x) {
     constexpr uint64_t kOnes = 0x0101010101010101u, kHigh = kOnes * 0x80;
-    const uint64_t low = x & ~kHigh;  // with no carry from byte to byte below
-    // Bit 7 of each byte whose low seven bits lie in [a, b].
+    // Each test works on the low seven bits of each byte, where no sum
+    // carries into the next byte, and sets bit 7 of the bytes it holds for;
+    // the bytes of 0x80 or more are taken out at the end.
+    const uint64_t low = x & ~kHigh;
     auto within = [low](unsigned a, unsigned b) {
         return (low + kOnes * (0x80 - a)) & ~(low + kOnes * (0x80 - b - 1));
     };
-    auto zeroBytes = [](uint64_t y) { return ~(((y & ~kHigh) + ~kHigh) | y) & kHigh; };
+    auto differs = [](uint64_t y, unsigned c) { return (y ^ kOnes * c) + kOnes * 0x7F; };
     // The cuts lie in two ranges (' ( ) and ; < = >), the comma, and the
     // brackets, which setting bit 5 folds onto the braces.
-    const uint64_t braces = x | kOnes * 0x20;
-    const uint64_t cuts = within('\'', ')') | within(';', '>') | zeroBytes(x ^ kOnes * ',') |
-                          zeroBytes(braces ^ kOnes * '{') | zeroBytes(braces ^ kOnes * '}');
-    const uint64_t bits = ~x & within(kFirstNameByte, kLastNameByte) & ~cuts & kHigh;
+    const uint64_t braces = low | kOnes * 0x20;
+    const uint64_t bits = within(kFirstNameByte, kLastNameByte) &
+                          ~(x | within('\'', ')') | within(';', '>')) & differs(low, ',') &
+                          differs(braces, '{') & differs(braces, '}') & kHigh;
     // Bit 7 of byte k to bit 56 + k; nothing else reaches the top byte.
     return static_cast<unsigned>(((bits >> 7) * 0x0102040810204080u) >> 56);
 }
@@ -383,28 +385,30 @@ inline void NameScanner::check(SampleId id, const uint8_t* text, size_t len) {
 
 void NameScanner::record(Slot& s, const uint8_t* text, size_t len) {
     const std::string_view spelled(reinterpret_cast<const char*>(text), len);
-    // A spelling seen before is one of its candidate's, whose folded text is
-    // then that of this one.
-    for (Candidate& c : s.candidates)
-        for (Spelling& sp : c.spellings)
-            if (sp.text == spelled) {
-                ++c.count;
-                ++sp.count;
-                return;
-            }
-    const std::string key = folded(spelled);
-    for (Candidate& c : s.candidates)
-        if (c.folded == key) {
-            ++c.count;
-            if (c.spellings.size() < kMaxSpellings)
-                c.spellings.push_back({std::string(spelled), 1});
+    for (Spelling& sp : s.spellings)
+        if (sp.text == spelled) {
+            ++sp.count;
             return;
         }
+    // A new spelling: its candidate is the one of the same folded text.
+    const std::string key = folded(spelled);
+    for (uint32_t k = 0; k < s.candidates.size(); ++k) {
+        Candidate& c = s.candidates[k];
+        if (c.folded != key) continue;
+        if (c.spellings < kMaxSpellings) {
+            s.spellings.push_back({std::string(spelled), 1, k});
+            ++c.spellings;
+        } else {
+            ++c.unkept;
+        }
+        return;
+    }
     if (s.candidates.size() == kMaxCandidatesPerId) {
         ++s.dropped;
         return;
     }
-    s.candidates.push_back({key, {{std::string(spelled), 1}}, 1});
+    s.spellings.push_back({std::string(spelled), 1, static_cast<uint32_t>(s.candidates.size())});
+    s.candidates.push_back({key, 0, 1});
 }
 
 uint32_t NameScanner::slotIndexOf(SampleId id) const {
@@ -421,11 +425,16 @@ std::vector<NameCandidate> NameScanner::candidates(SampleId id) const {
     std::vector<NameCandidate> out;
     const Slot* s = slotOf(id);
     if (!s) return out;
-    for (const Candidate& c : s->candidates) {
-        size_t best = 0;
-        for (size_t k = 1; k < c.spellings.size(); ++k)
-            if (c.spellings[k].count > c.spellings[best].count) best = k;
-        out.push_back({c.spellings[best].text, c.count});
+    for (uint32_t k = 0; k < s->candidates.size(); ++k) {
+        // The spelling found most often, the first kept among equals.
+        const Spelling* best = nullptr;
+        uint64_t count = s->candidates[k].unkept;
+        for (const Spelling& sp : s->spellings) {
+            if (sp.candidate != k) continue;
+            count += sp.count;
+            if (!best || sp.count > best->count) best = &sp;
+        }
+        out.push_back({best->text, count});
     }
     std::stable_sort(out.begin(), out.end(), [](const NameCandidate& a, const NameCandidate& b) {
         return a.count > b.count;

@@ -70,16 +70,20 @@ public:
     static constexpr size_t kMaxCandidatesPerId = 16;
 
 private:
+    // The spellings of all of an id's candidates in one list, so that the
+    // common case, a spelling seen before, is one look past the slot.
     struct Spelling {
         std::string text;
         uint64_t count;
+        uint32_t candidate;
     };
     struct Candidate {
         std::string folded;
-        std::vector<Spelling> spellings;
-        uint64_t count = 0;
+        uint64_t unkept = 0;  // found in spellings past kMaxSpellings
+        uint32_t spellings = 0;
     };
     struct Slot {
+        std::vector<Spelling> spellings;
         std::vector<Candidate> candidates;
         uint64_t dropped = 0;
     };
