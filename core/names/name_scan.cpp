@@ -124,9 +124,11 @@ inline uint64_t printableMask(const uint8_t* p) {
 // Bit 7 of each byte of the folded word `f` that is a separator.
 constexpr uint64_t separatorBytes(uint64_t f) {
     constexpr uint64_t kOnes = 0x0101010101010101u, kHigh = kOnes * 0x80;
-    auto zeroBytes = [](uint64_t y) { return ~(((y & ~kHigh) + ~kHigh) | y) & kHigh; };
-    return zeroBytes(f ^ kOnes * '/') | zeroBytes(f ^ kOnes * ' ') | zeroBytes(f ^ kOnes * ':') |
-           zeroBytes(f ^ kOnes * '"');
+    // As in printableBits; clearing bit 1 folds '"' onto ' '.
+    const uint64_t low = f & ~kHigh;
+    auto differs = [](uint64_t y, unsigned c) { return (y ^ kOnes * c) + kOnes * 0x7F; };
+    return ~(f | (differs(low & ~(kOnes * 2), ' ') & differs(low, '/') & differs(low, ':'))) &
+           kHigh;
 }
 static_assert([] {
     for (uint64_t b = 0; b < 256; ++b)
@@ -142,13 +144,15 @@ static_assert([] {
 
 // The CRC is linear: the register from kCrcInit after some bytes is the one
 // from 0 after them xor the one from kCrcInit after as many zero bytes, and
-// from 0 zero bytes change nothing. So a span is hashed from 0 in whole words,
-// the first cut short by zero bytes before it, with no step of fewer bytes.
-// kCrcAfterZeros[n]: the register from kCrcInit after n zero bytes.
-constexpr std::array<uint32_t, kMaxScannedName + 1> kCrcAfterZeros = [] {
+// from 0 zero bytes change nothing. So a span is hashed from 0 in whole words
+// (or one half word), the first cut short by zero bytes before it, with no step
+// of any other length. kIdFromZero[n]: the register from kCrcInit after n zero
+// bytes, xor kCrcInit, which turns the register from 0 after n bytes into
+// their id.
+constexpr std::array<uint32_t, kMaxScannedName + 1> kIdFromZero = [] {
     std::array<uint32_t, kMaxScannedName + 1> t{};
-    t[0] = kCrcInit;
-    for (size_t n = 1; n < t.size(); ++n) t[n] = crcStep(t[n - 1], 0);
+    uint32_t reg = kCrcInit;
+    for (size_t n = 0; n < t.size(); reg = crcStep(reg, 0), ++n) t[n] = reg ^ kCrcInit;
     return t;
 }();
 
@@ -244,11 +248,13 @@ bool NameScanner::tryShortRun(const uint8_t* end, size_t len) {
     const size_t cut = 8 * (8 - len);
     const uint64_t x = foldWord(readU64le(end - 8) >> cut << cut);
     if (separatorBytes(x) >> cut) return false;
-    const auto last4 = static_cast<uint32_t>(x >> 32);
-    if (len > 4 && (last4 == kDotWav || last4 == kDotCau) &&
-        mayBeId(crcWord(0, x << 32, 8) ^ kCrcAfterZeros[len - 4] ^ kCrcInit))
+    const auto first4 = static_cast<uint32_t>(x), last4 = static_cast<uint32_t>(x >> 32);
+    // Most are four bytes or fewer, which the last four hold alone.
+    if (len <= 4) return !mayBeId(crcWord(0, last4, 4) ^ kIdFromZero[len]);
+    if ((last4 == kDotWav || last4 == kDotCau) &&
+        mayBeId(crcWord(0, first4, 4) ^ kIdFromZero[len - 4]))
         return false;
-    return !mayBeId(crcWord(0, x, 8) ^ kCrcAfterZeros[len] ^ kCrcInit);
+    return !mayBeId(crcWord(0, x, 8) ^ kIdFromZero[len]);
 }
 
 void NameScanner::carry(const uint8_t* bytes, size_t n) {
@@ -362,13 +368,18 @@ void NameScanner::trySpans(const uint8_t* w, const Span* spans, size_t count) {
     const uint8_t* f = folded_.data();
     for (size_t k = 0; k < count; ++k) {
         const size_t s = spans[k].start, n = spans[k].end - s;
-        const uint32_t last4 = n > 4 ? readU32le(f + s + n - 4) : 0;
+        // Many candidates are four bytes or fewer, hashed as one half word.
+        if (n <= 4) {
+            check(crcWord(0, readU32le(f + s) << (8 * (4 - n)), 4) ^ kIdFromZero[n], w + s, n);
+            continue;
+        }
+        const uint32_t last4 = readU32le(f + s + n - 4);
         if (last4 == kDotWav || last4 == kDotCau) {
             const uint32_t reg = crcFromZero(f + s, n - 4);
-            check(reg ^ kCrcAfterZeros[n - 4] ^ kCrcInit, w + s, n - 4);
-            check(crcWord(reg, last4, 4) ^ kCrcAfterZeros[n] ^ kCrcInit, w + s, n);
+            check(reg ^ kIdFromZero[n - 4], w + s, n - 4);
+            check(crcWord(reg, last4, 4) ^ kIdFromZero[n], w + s, n);
         } else {
-            check(crcFromZero(f + s, n) ^ kCrcAfterZeros[n] ^ kCrcInit, w + s, n);
+            check(crcFromZero(f + s, n) ^ kIdFromZero[n], w + s, n);
         }
     }
 }
