@@ -396,11 +396,17 @@ inline void NameScanner::check(SampleId id, const uint8_t* text, size_t len) {
 
 void NameScanner::record(Slot& s, const uint8_t* text, size_t len) {
     const std::string_view spelled(reinterpret_cast<const char*>(text), len);
-    for (Spelling& sp : s.spellings)
-        if (sp.text == spelled) {
+    // Compared here byte by byte: names are short, and a library call for
+    // each was a tenth of the scan.
+    for (Spelling& sp : s.spellings) {
+        if (sp.text.size() != len) continue;
+        size_t i = 0;
+        while (i < len && sp.text[i] == spelled[i]) ++i;
+        if (i == len) {
             ++sp.count;
             return;
         }
+    }
     // A new spelling: its candidate is the one of the same folded text.
     const std::string key = folded(spelled);
     for (uint32_t k = 0; k < s.candidates.size(); ++k) {
