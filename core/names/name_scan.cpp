@@ -79,48 +79,6 @@ inline void storeU64le(uint8_t* p, uint64_t v) {
     }
 }
 
-// Bit k set when byte k of the word `x` (the first lowest) is a name byte:
-// printable and no run cut.
-constexpr unsigned printableBits(uint64_t x) {
-    constexpr uint64_t kOnes = 0x0101010101010101u, kHigh = kOnes * 0x80;
-    // Each test works on the low seven bits of each byte, where no sum
-    // carries into the next byte, and sets bit 7 of the bytes it holds for;
-    // the bytes of 0x80 or more are taken out at the end.
-    const uint64_t low = x & ~kHigh;
-    auto within = [low](unsigned a, unsigned b) {
-        return (low + kOnes * (0x80 - a)) & ~(low + kOnes * (0x80 - b - 1));
-    };
-    auto differs = [](uint64_t y, unsigned c) { return (y ^ kOnes * c) + kOnes * 0x7F; };
-    // The cuts lie in two ranges (' ( ) and ; < = >), the comma, and the
-    // brackets, which setting bit 5 folds onto the braces.
-    const uint64_t braces = low | kOnes * 0x20;
-    const uint64_t bits = within(kFirstNameByte, kLastNameByte) &
-                          ~(x | within('\'', ')') | within(';', '>')) & differs(low, ',') &
-                          differs(braces, '{') & differs(braces, '}') & kHigh;
-    // Bit 7 of byte k to bit 56 + k; nothing else reaches the top byte.
-    return static_cast<unsigned>(((bits >> 7) * 0x0102040810204080u) >> 56);
-}
-// Byte b in each lane among printable ones, and in each lane among others.
-static_assert([] {
-    for (uint64_t b = 0; b < 256; ++b)
-        for (unsigned k = 0; k < 8; ++k) {
-            const uint64_t lane = uint64_t{0xFF} << (8 * k);
-            const unsigned bit = unsigned{kPrintable[b]} << k;
-            if (printableBits((0x4141414141414141u & ~lane) | b << (8 * k)) !=
-                    ((0xFFu & ~(1u << k)) | bit) ||
-                printableBits((0x8080808080808080u & ~lane) | b << (8 * k)) != bit)
-                return false;
-        }
-    return true;
-}());
-
-// Bit k set when byte k of the 64 at `p` is printable.
-inline uint64_t printableMask(const uint8_t* p) {
-    uint64_t m = 0;
-    for (unsigned w = 0; w < 8; ++w) m |= uint64_t{printableBits(readU64le(p + 8 * w))} << (8 * w);
-    return m;
-}
-
 // Bit 7 of each byte of the folded word `f` that is a separator.
 constexpr uint64_t separatorBytes(uint64_t f) {
     constexpr uint64_t kOnes = 0x0101010101010101u, kHigh = kOnes * 0x80;
@@ -166,6 +124,32 @@ constexpr std::array<uint32_t, kMaxScannedName + 1> kIdFromZero = [] {
 }
 }  // namespace
 
+// 16 bytes at a step in the compiler's vectors (SSE2 on x86-64): the same
+// tests on the bytes of a 64-bit word took a fifth of the scan.
+using Bytes16 = uint8_t __attribute__((vector_size(16)));
+
+uint64_t nameByteMask(const uint8_t* p) {
+    constexpr uint64_t kHigh = 0x8080808080808080u;
+    uint64_t m = 0;
+    for (unsigned q = 0; q < 4; ++q) {
+        Bytes16 v;
+        std::memcpy(&v, p + 16 * q, 16);
+        // The cuts lie in two ranges (' ( ) and ; < = >), the comma, and the
+        // brackets, which setting bit 5 folds onto the braces.
+        const Bytes16 braces = v | 0x20;
+        const Bytes16 name = (v >= kFirstNameByte) & (v <= kLastNameByte) &
+                             ~((v >= '\'') & (v <= ')')) & ~((v >= ';') & (v <= '>')) & (v != ',') &
+                             (braces != '{') & (braces != '}');
+        uint8_t bytes[16];
+        std::memcpy(bytes, &name, 16);
+        // Bit 7 of byte k to bit 56 + k; nothing else reaches the top byte.
+        for (unsigned h = 0; h < 2; ++h)
+            m |= (((readU64le(bytes + 8 * h) & kHigh) >> 7) * 0x0102040810204080u >> 56)
+                 << (16 * q + 8 * h);
+    }
+    return m;
+}
+
 NameScanner::NameScanner(const std::vector<SampleId>& ids, size_t minRun)
     : minRun_(std::clamp<size_t>(minRun, 1, kMaxScannedName)),
       filter_((size_t{1} << kFilterBitsLog2) / 64, 0) {
@@ -205,11 +189,11 @@ void NameScanner::feed(const uint8_t* bytes, size_t n) {
     for (size_t base = i; base < n; base += 64) {
         uint64_t m, valid = ~uint64_t{0};
         if (n - base >= 64) {
-            m = printableMask(bytes + base);
+            m = nameByteMask(bytes + base);
         } else {
             uint8_t tail[64] = {};
             std::memcpy(tail, bytes + base, n - base);
-            m = printableMask(tail);
+            m = nameByteMask(tail);
             valid = (uint64_t{1} << (n - base)) - 1;
         }
         const uint64_t breaks = ~m & valid;

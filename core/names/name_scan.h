@@ -43,6 +43,9 @@ constexpr bool isRunCut(uint8_t b) {
            b == '{' || b == '}' || b == '<' || b == '>' || b == '\'';
 }
 constexpr bool isPrintableNameByte(uint8_t b) { return isPrintableAscii(b) && !isRunCut(b); }
+// Bit k set when byte k of the 64 at `p` is a name byte, as the scanner finds
+// the runs.
+uint64_t nameByteMask(const uint8_t* p);
 
 // One name found for an id. Spellings that the game hashes alike ("Door",
 // "door") are one name; it is shown in the spelling found most often.
