@@ -82,7 +82,10 @@ inline void storeU64le(uint8_t* p, uint64_t v) {
 // Bit 7 of each byte of the folded word `f` that is a separator.
 constexpr uint64_t separatorBytes(uint64_t f) {
     constexpr uint64_t kOnes = 0x0101010101010101u, kHigh = kOnes * 0x80;
-    // As in printableBits; clearing bit 1 folds '"' onto ' '.
+    // Each test works on the low seven bits of each byte, where no sum
+    // carries into the next byte, and sets bit 7 of the bytes it holds for;
+    // bytes of 0x80 or more are taken out at the end. Clearing bit 1 folds
+    // '"' onto ' '.
     const uint64_t low = f & ~kHigh;
     auto differs = [](uint64_t y, unsigned c) { return (y ^ kOnes * c) + kOnes * 0x7F; };
     return ~(f | (differs(low & ~(kOnes * 2), ' ') & differs(low, '/') & differs(low, ':'))) &
@@ -124,8 +127,8 @@ constexpr std::array<uint32_t, kMaxScannedName + 1> kIdFromZero = [] {
 }
 }  // namespace
 
-// 16 bytes at a step in the compiler's vectors (SSE2 on x86-64): the same
-// tests on the bytes of a 64-bit word took a fifth of the scan.
+// 16 bytes at a step in the compiler's vectors (SSE2 on x86-64): with the same
+// tests on the bytes of 64-bit words the scan took about 5% longer.
 using Bytes16 = uint8_t __attribute__((vector_size(16)));
 
 uint64_t nameByteMask(const uint8_t* p) {
@@ -381,7 +384,7 @@ inline void NameScanner::check(SampleId id, const uint8_t* text, size_t len) {
 void NameScanner::record(Slot& s, const uint8_t* text, size_t len) {
     const std::string_view spelled(reinterpret_cast<const char*>(text), len);
     // Compared here byte by byte: names are short, and a library call for
-    // each was a tenth of the scan.
+    // each made the scan about 4% longer.
     for (Spelling& sp : s.spellings) {
         if (sp.text.size() != len) continue;
         size_t i = 0;

@@ -78,7 +78,7 @@ private:
     struct Spelling {
         std::string text;
         uint64_t count;
-        uint32_t candidate;
+        uint32_t candidate;  // its index in Slot::candidates
     };
     struct Candidate {
         std::string folded;
