@@ -25,15 +25,15 @@ awk '/^\[/ {print; print "2.0 Welcome to Isla Sorna."; print "2.8 Please keep yo
 sed 's/^2\.0 /1.6 /' "$work/a.txt" >"$work/b.txt"
 "$pw" -q captions "$work/Stream.tpa" --apply "$work/a.txt"
 
-# Seconds to the nanosecond of a command run as it is, with no shell or
+# Seconds to the microsecond of a command run as it is, with no shell or
 # timer process between (GNU time's own figures are hundredths, and its start
 # costs a third of an export); peak memory comes from a run of its own.
 seconds() {
   local s e
-  s=$(date +%s%N)
+  s=$EPOCHREALTIME  # bash's own clock: no process of its own to start
   "$@" >/dev/null 2>&1
-  e=$(date +%s%N)
-  awk -v s="$s" -v e="$e" 'BEGIN {printf "%.4f", (e - s) / 1e9}'
+  e=$EPOCHREALTIME
+  awk -v s="$s" -v e="$e" 'BEGIN {printf "%.4f", e - s}'
 }
 peakKiB() {
   /usr/bin/time -f '%M' -o "$work/time" "$@" >/dev/null 2>&1
