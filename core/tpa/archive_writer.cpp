@@ -12,6 +12,10 @@ Status tooLong(uint64_t total) {
     return Status::failure("the archive would be " + num(total) +
                            " bytes, more than the 4,294,967,295 its format can describe");
 }
+
+Status cancelled(const ArchiveTarget& target) {
+    return Status::failure("cancelled; " + target.path + " is unchanged", kCancelledCode);
+}
 }  // namespace
 
 std::string listingText(const Archive& a) {
@@ -29,7 +33,7 @@ std::string listingText(const Archive& a) {
 }
 
 WriteResult writeArchive(const Archive& a, const ArchiveTarget& target, const ProgressFn& progress,
-                         const SoundCheck& check) {
+                         const SoundCheck& check, const CancelFlag* cancel) {
     WriteResult r;
     auto fail = [&r](Status s) {
         r.status = std::move(s);
@@ -78,6 +82,7 @@ WriteResult writeArchive(const Archive& a, const ArchiveTarget& target, const Pr
     uint64_t written = indexLength;
     const size_t n = order.size();
     for (size_t k = 0; k < n;) {
+        if (cancelRequested(cancel)) return fail(cancelled(target));
         const ArchiveSound& s = a.sounds[order[k]];
         if (s.origin == SoundOrigin::Placeholder) {
             const PlaceholderImage& image = placeholderImage();
@@ -126,6 +131,7 @@ WriteResult writeArchive(const Archive& a, const ArchiveTarget& target, const Pr
                 " lies past the end of the file; remove the ids that play it first"));
         if (Status st = old.seek(runStart); !st.ok()) return fail(st);
         for (uint64_t at = runStart; at < runEnd;) {
+            if (cancelRequested(cancel)) return fail(cancelled(target));
             const uint64_t stretch = std::min(runEnd - at, kWriteBehindBytes);
             if (Status st = copyBytes(old, out, stretch, buffer); !st.ok()) return fail(st);
             old.dropCached(at, at + stretch);
@@ -180,6 +186,8 @@ WriteResult writeArchive(const Archive& a, const ArchiveTarget& target, const Pr
         const std::string text = listingText(a);
         if (Status s = list.write(text.data(), text.size()); !s.ok()) return fail(s);
     }
+    // The last moment to stop: after this the new files replace the old.
+    if (cancelRequested(cancel)) return fail(cancelled(target));
     PairCommit c = commitArchiveAndListing(out, target.listingPath ? &list : nullptr);
     r.archiveReplaced = c.archiveReplaced;
     if (!c.status.ok()) return fail(c.status);

@@ -100,14 +100,10 @@ struct Window {
     HWND list = nullptr, status = nullptr;
 };
 
-// Edits are written on a thread of the program's: the status line says
-// "Writing" until the list has been read back from the new file.
+// Long work runs on a thread of the program's: its progress bar shows
+// until the list has been read back from the file.
 void waitWritten(const Window& w) {
-    for (int tries = 0; tries < 600; ++tries) {
-        if (statusPart(w.app, w.status, 1).rfind("Writing", 0) != 0) return;
-        Sleep(50);
-    }
-    check(false, "the write did not end");
+    if (!waitIdle(w.app)) check(false, "the job did not end");
 }
 
 // The list and the file agree: the same names and ids, and each row's
@@ -629,6 +625,7 @@ void archiveMenuCases(const Env& env) {
     w.app = env.app;
     w.app.window = waitForWindow(env.app, PW_ARCHIVE_CLASS, 10);
     if (check(w.app.window != nullptr, "new archive: its window opens")) {
+        check(waitIdle(w.app), "new archive: read");
         w.list = GetDlgItem(w.app.window, PW_ARCHIVE_LIST);
         w.status = GetDlgItem(w.app.window, PW_ARCHIVE_STATUS);
         checkEq(joined(rowNames(listRows(w.app, w.list, pw::kColumnCount))),

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "check.h"
+#include "resource_ids.h"
 
 namespace drv {
 
@@ -170,6 +171,20 @@ void typeText(const App& app, const std::string& text) {
 void settle(const App& app) {
     DWORD_PTR result = 0;
     SendMessageTimeoutA(app.window, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &result);
+}
+
+bool waitIdle(const App& app, int seconds) {
+    // What started a job has returned once the program answers.
+    settle(app);
+    HWND bar = GetDlgItem(app.window, PW_ARCHIVE_PROGRESS);
+    for (int tries = 0; tries < seconds * 20; ++tries) {
+        if (!bar || !IsWindowVisible(bar)) {
+            settle(app);
+            return true;
+        }
+        Sleep(50);
+    }
+    return false;
 }
 
 std::vector<HWND> openDialogs(const App& app) {

@@ -77,6 +77,10 @@ POINT listRowCentre(const App& app, HWND list, int row);
 // `at` (client coordinates); returns once the program has taken them.
 void dropFiles(const App& app, HWND window, const std::vector<std::string>& paths, POINT at);
 
+// Waits while the archive window `app.window` shows its progress bar: until
+// its job (open, write, extract, verify) is over. False when it did not end.
+bool waitIdle(const App& app, int seconds = 30);
+
 // Runs `commandLine` to its end; its stdout, and its exit code in `exitCode`.
 std::string runProgram(const std::string& commandLine, long& exitCode);
 
