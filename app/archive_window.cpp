@@ -73,8 +73,8 @@ constexpr ArchiveCommand kCommands[] = {
     {kNoMenu, PW_ARC_CANCEL, nullptr, FVIRTKEY, VK_ESCAPE},
     {1, PW_ARC_UNDO, L"&Undo\tCtrl+Z", FVIRTKEY | FCONTROL, 'Z'},
     {1, PW_ARC_ADD, L"A&dd sounds\u2026\tIns", FVIRTKEY, VK_INSERT},
-    {1, PW_ARC_ADD_WITH_OPTIONS, L"Add sounds &with options\u2026\tCtrl+Ins", FVIRTKEY | FCONTROL,
-     VK_INSERT},
+    // The key of the add dialog's former second entry: the one dialog now.
+    {kNoMenu, PW_ARC_ADD_WITH_OPTIONS, nullptr, FVIRTKEY | FCONTROL, VK_INSERT},
     {1, PW_ARC_REPLACE, L"Re&place sound\u2026\tCtrl+R", FVIRTKEY | FCONTROL, 'R'},
     {1, PW_ARC_REMOVE, L"&Remove\tDel", FVIRTKEY, VK_DELETE},
     {1, PW_ARC_RENAME, L"Re&name\tF2", FVIRTKEY, VK_F2},
@@ -652,7 +652,7 @@ std::wstring notConvertedText(const std::string& file, const ConvertResult& r) {
 // place of that identifier's sound. All or nothing: the first file refused
 // stops it.
 void addFiles(View& v, const std::vector<std::string>& files, std::optional<size_t> replacing,
-              const AddChoice& choice = {}) {
+              const AddChoice& choice) {
     if (files.empty() || refuseReadOnly(v)) return;
     // The caption folded as --ascii folds it; one it cannot fold is named.
     std::string caption;
@@ -723,6 +723,24 @@ void addFiles(View& v, const std::vector<std::string>& files, std::optional<size
     commit(v, v.archive, L"", EditNotes{}, std::move(convert));
 }
 
+// The add dialog for `files`, listing them with the options; its Add (or
+// Replace) is the one confirmation.
+void askAndAdd(View& v, const std::vector<std::string>& files, std::optional<size_t> replacing) {
+    if (files.empty() || refuseReadOnly(v)) return;
+    std::vector<std::wstring> names;
+    for (const std::string& f : files) names.push_back(wideOfPath(fileNameOf(f)));
+    const std::wstring archive = wideOfPath(fileNameOf(v.path));
+    const std::wstring title =
+        replacing
+            ? L"Replace " + nameOf(v, *replacing) + L" in " + archive
+            : L"Add " +
+                  (files.size() == 1 ? names[0] : std::to_wstring(files.size()) + L" sounds") +
+                  L" to " + archive;
+    if (std::optional<AddChoice> choice =
+            askAddOptions(v.window, title, names, replacing.has_value()))
+        addFiles(v, files, replacing, *choice);
+}
+
 std::optional<size_t> singleSelection(View& v, const wchar_t* what) {
     const std::vector<size_t> chosen = selectedIdentifiers(v);
     if (chosen.size() == 1) return chosen.front();
@@ -733,11 +751,11 @@ std::optional<size_t> singleSelection(View& v, const wchar_t* what) {
 void onReplace(View& v) {
     if (std::optional<size_t> i = singleSelection(v, L"replace"))
         if (std::optional<std::string> file = openSoundFileDialog(v.window))
-            addFiles(v, {*file}, *i);
+            askAndAdd(v, {*file}, *i);
 }
 
 // Files dropped from Explorer: one on a row replaces that sound, others are
-// added under their own names. Either way it asks once.
+// added under their own names. Either way the add dialog asks once.
 void onDrop(View& v, HDROP drop) {
     std::vector<std::string> files;
     const UINT n = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
@@ -757,22 +775,7 @@ void onDrop(View& v, HDROP drop) {
     std::optional<size_t> replacing;
     if (row >= 0 && static_cast<size_t>(row) < v.order.size() && files.size() == 1)
         replacing = v.rows[v.order[static_cast<size_t>(row)]].identifier;
-    std::wstring question;
-    if (replacing) {
-        question = L"Put " + wideOfPath(fileNameOf(files[0])) + L" in place of " +
-                   nameOf(v, *replacing) + L" in " + wideOfPath(fileNameOf(v.path)) + L"?";
-    } else {
-        question = L"Add " +
-                   (files.size() == 1 ? wideOfPath(fileNameOf(files[0]))
-                                      : std::to_wstring(files.size()) + L" files") +
-                   L" to " + wideOfPath(fileNameOf(v.path)) + L"?";
-        for (size_t k = 0; k < files.size() && k < 10 && files.size() > 1; ++k)
-            question += L"\n    " + wideOfPath(fileNameOf(files[k]));
-    }
-    question += L"\n\nWAV files are made game-ready first. Undo (Ctrl+Z) takes the change back.";
-    if (MessageBoxW(v.window, question.c_str(), kBoxCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)
-        return;
-    addFiles(v, files, replacing);
+    askAndAdd(v, files, replacing);
 }
 
 // The selection, or with none selected every sound once (by its first
@@ -1088,11 +1091,8 @@ void onCommand(View& v, WORD id) {
             onRename(v);
             break;
         case PW_ARC_ADD:
-            addFiles(v, openSoundFilesDialog(v.window), std::nullopt);
-            break;
         case PW_ARC_ADD_WITH_OPTIONS:
-            if (std::optional<AddChoice> choice = askAddOptions(v.window))
-                addFiles(v, openSoundFilesDialog(v.window), std::nullopt, *choice);
+            askAndAdd(v, openSoundFilesDialog(v.window), std::nullopt);
             break;
         case PW_ARC_REPLACE:
             onReplace(v);
