@@ -17,6 +17,7 @@
 #include "archive_rows.h"
 #include "archive_writer.h"
 #include "build_info.h"
+#include "caption_dialog.h"
 #include "caption_text.h"
 #include "convert.h"
 #include "dialogs.h"
@@ -24,6 +25,7 @@
 #include "floats_dialog.h"
 #include "job_strip.h"
 #include "manifest.h"
+#include "names_dialog.h"
 #include "paths.h"
 #include "placeholder.h"
 #include "platform.h"
@@ -68,6 +70,7 @@ constexpr ArchiveCommand kCommands[] = {
     {kNoMenu, PW_ARC_PLAY_FROM_START, nullptr, FVIRTKEY, VK_RETURN},
     {0, PW_ARC_EXTRACT, L"E&xtract\u2026\tCtrl+E", FVIRTKEY | FCONTROL, 'E'},
     {0, PW_ARC_VERIFY, L"&Verify\u2026", 0, 0},
+    {0, PW_ARC_RECOVER_NAMES, L"Recover na&mes from level files\u2026", 0, 0},
     {0, PW_ARC_RELOAD, L"&Reload\tF5", FVIRTKEY, VK_F5},
     {0, PW_ARC_CLOSE, L"&Close", 0, 0},
     {kNoMenu, PW_ARC_CANCEL, nullptr, FVIRTKEY, VK_ESCAPE},
@@ -79,6 +82,7 @@ constexpr ArchiveCommand kCommands[] = {
     {1, PW_ARC_REMOVE, L"&Remove\tDel", FVIRTKEY, VK_DELETE},
     {1, PW_ARC_RENAME, L"Re&name\tF2", FVIRTKEY, VK_F2},
     {1, PW_ARC_SET_FLOATS, L"&Attenuation and master volume\u2026", 0, 0},
+    {1, PW_ARC_CAPTIONS, L"Edit &captions\u2026\tCtrl+T", FVIRTKEY | FCONTROL, 'T'},
     {1, PW_ARC_SELECT_ALL, L"Select &all\tCtrl+A", FVIRTKEY | FCONTROL, 'A'},
     {2, PW_ARC_ABOUT, L"&About Packwright", 0, 0},
 };
@@ -1030,6 +1034,17 @@ void onSetFloats(View& v) {
     commit(v, edited, done, notes);
 }
 
+// New caption lines for the one sound selected, as captions --apply gives them.
+void onEditCaptions(View& v) {
+    std::optional<size_t> i = singleSelection(v, L"caption");
+    if (!i || refuseReadOnly(v)) return;
+    CaptionChange change = editCaptions(v.window, v.path, v.archive, *i);
+    if (change.edited)
+        commit(v, *change.edited, change.said, change.notes);
+    else if (!change.said.empty())
+        setMessage(v, change.said);
+}
+
 // One change at a time: the next waits until the last one is written.
 bool refuseWhileBusy(View& v) {
     if (!v.jobs.busy()) return false;
@@ -1050,6 +1065,8 @@ void onCommand(View& v, WORD id) {
         case PW_ARC_REPLACE:
         case PW_ARC_EXTRACT:
         case PW_ARC_VERIFY:
+        case PW_ARC_CAPTIONS:
+        case PW_ARC_RECOVER_NAMES:
             if (refuseWhileBusy(v)) return;
             break;
     }
@@ -1100,6 +1117,19 @@ void onCommand(View& v, WORD id) {
         case PW_ARC_SET_FLOATS:
             onSetFloats(v);
             break;
+        case PW_ARC_CAPTIONS:
+            onEditCaptions(v);
+            break;
+        case PW_ARC_RECOVER_NAMES: {
+            std::wstring said;
+            auto say = [&v](const std::wstring& text) { setMessage(v, text); };
+            // The listing has new names: the list must show them, so no cancel.
+            if (recoverNamesDialog(v.window, v.path, v.archive, said, say))
+                reload(v, said, false);
+            else
+                setMessage(v, said);
+            break;
+        }
         case PW_ARC_ABOUT:
             MessageBoxW(v.window,
                         L"Packwright " PW_VERSION_TEXT

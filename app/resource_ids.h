@@ -64,3 +64,13 @@
 #define PW_ADD_ATTENUATION 2205
 #define PW_ADD_VOLUME 2206
 #define PW_ADD_FILES 2207
+
+// The captions of a sound.
+#define PW_ARC_CAPTIONS 1623
+#define PW_CAPTIONS_HELP 2300
+#define PW_CAPTIONS_TEXT 2301
+#define PW_CAPTIONS_STATUS 2302
+#define PW_CAPTIONS_FIT 2303
+
+// Names recovered from level files.
+#define PW_ARC_RECOVER_NAMES 1624

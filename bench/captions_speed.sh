@@ -25,7 +25,20 @@ awk '/^\[/ {print; print "2.0 Welcome to Isla Sorna."; print "2.8 Please keep yo
 sed 's/^2\.0 /1.6 /' "$work/a.txt" >"$work/b.txt"
 "$pw" -q captions "$work/Stream.tpa" --apply "$work/a.txt"
 
-measure() { /usr/bin/time -f '%e %M' -o "$work/time" "$@" >/dev/null 2>&1; cat "$work/time"; }
+# Seconds to the nanosecond of a command run as it is, with no shell or
+# timer process between (GNU time's own figures are hundredths, and its start
+# costs a third of an export); peak memory comes from a run of its own.
+seconds() {
+  local s e
+  s=$(date +%s%N)
+  "$@" >/dev/null 2>&1
+  e=$(date +%s%N)
+  awk -v s="$s" -v e="$e" 'BEGIN {printf "%.4f", (e - s) / 1e9}'
+}
+peakKiB() {
+  /usr/bin/time -f '%M' -o "$work/time" "$@" >/dev/null 2>&1
+  cat "$work/time"
+}
 
 # The apply writes a whole new archive in the old one's place, as cp onto a
 # copy that exists does; the export reads each caption block once. Each run
@@ -39,18 +52,19 @@ run_one() {  # name
     apply) cmd="$pw -q captions $work/Stream.tpa --apply $work/$sheet.txt"
       sheet=$([ "$sheet" = a ] && echo b || echo a) ;;
     export) cmd="$pw -q captions $work/Stream.tpa -o $work/out.txt" ;;
-    rewrite) cmd="$pw -q set $work/Stream.tpa s00001 --volume 0 2>/dev/null" ;;
+    rewrite) cmd="$pw -q set $work/Stream.tpa s00001 --volume 0" ;;
     cp-over) cp "$work/Stream.tpa" "$work/copy.tpa"; cmd="cp $work/Stream.tpa $work/copy.tpa" ;;
   esac
   sync
-  read -r s k < <(measure bash -c "$cmd")
-  t[$1]+="$s "
-  m[$1]=$k
+  # The paths hold no spaces.
+  # shellcheck disable=SC2086
+  if [ "${2:-}" = memory ]; then m[$1]=$(peakKiB $cmd); else t[$1]+="$(seconds $cmd) "; fi
 }
 jobs=(apply export cp-over rewrite)
 for ((r = 0; r < rounds; ++r)); do
   for ((j = 0; j < 4; ++j)); do run_one "${jobs[(r + j) % 4]}"; done
 done
+for j in "${jobs[@]}"; do run_one "$j" memory; done
 rm -f "$work/copy.tpa"
 "$pw" -q verify "$work/Stream.tpa"
 changed=$(grep -c '^\[' "$work/out.txt")

@@ -21,10 +21,17 @@ rm "$work/cau/ids_SampleIDs.txt"
 "$build/make_level_bytes" "$work/levels.bin" "$mib" 2000
 cat "$work/levels.bin" >/dev/null  # both start from the page cache
 
+# Both commands run on one and the same processor where taskset is found, so
+# that every round of each meets the same share of a shared machine: unpinned,
+# rounds of one binary on the same bytes differed by up to half.
+pin=""
+cpu=$(($(nproc) - 1))
+if taskset -c "$cpu" true 2>/dev/null; then pin="taskset -c $cpu"; fi
+
 # "wall user+sys" seconds of one command, from GNU time. grep runs in the C
 # locale, its output to a file, as a fair baseline.
 measure() {
-  /usr/bin/time -f '%e %U %S' -o "$work/time" bash -c "$1" >/dev/null 2>&1
+  /usr/bin/time -f '%e %U %S' -o "$work/time" $pin bash -c "$1" >/dev/null 2>&1
   awk '{printf "%s %.2f\n", $1, $2 + $3}' "$work/time"
 }
 
@@ -54,7 +61,7 @@ echo "$mib MiB, half pseudo-random binary and half script text naming the sounds
 echo "archive of 2,000 ids; median of $rounds rounds, the two commands alternating. names"
 echo "runs on one processor; the target is on its CPU time (user plus system), and grep's"
 echo "is the baseline of the same run, as a ratio (load average $load0 before, $load1"
-echo "after). $found of 2,000 entries named."
+echo "after). $found of 2,000 entries named.${pin:+ Both commands on processor ${pin##* }.}"
 echo
 echo "| measure | names | grep -c -a -E '[[:print:]]{3,}' | names / grep | target | |"
 echo "|---|---|---|---|---|---|"

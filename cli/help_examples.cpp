@@ -10,17 +10,20 @@ constexpr std::string_view kExampleStart = "  packwright ";
 }  // namespace
 
 std::string windowsExample(std::string_view line) {
+    // Built once: every run rewrites the examples of every command's help.
+    static const std::regex captionLines(R"(--caption \$'[^']*')"), quoted(R"('([^']*)')"),
+        temp(R"((^|[ (])/tmp/)"), root(R"((^|[ (])/)"), program(R"((^|\s)packwright )");
     std::string s(line);
     if (s.find(" | ") != std::string::npos) return "";
     // cmd.exe has no $'...' for a line break: the lines go in a file.
-    s = std::regex_replace(s, std::regex(R"(--caption \$'[^']*')"), "--caption-file lines.txt");
+    s = std::regex_replace(s, captionLines, "--caption-file lines.txt");
     // Single quotes are plain characters to cmd.exe.
-    s = std::regex_replace(s, std::regex(R"('([^']*)')"), "\"$1\"");
-    s = std::regex_replace(s, std::regex(R"((^|[ (])/tmp/)"), "$1%TEMP%/");
-    s = std::regex_replace(s, std::regex(R"((^|[ (])/)"), "$1C:/");
+    s = std::regex_replace(s, quoted, "\"$1\"");
+    s = std::regex_replace(s, temp, "$1%TEMP%/");
+    s = std::regex_replace(s, root, "$1C:/");
     for (char& c : s)
         if (c == '/') c = '\\';
-    return std::regex_replace(s, std::regex(R"((^|\s)packwright )"), "$1packwright-cli ");
+    return std::regex_replace(s, program, "$1packwright-cli ");
 }
 
 std::string withWindowsExamples(const std::string& text) {

@@ -89,9 +89,6 @@ int main(int argc, char** argv) {
 
     int exitCode = pwcli::kExitUsage;
     for (const pwcli::Command& c : pwcli::kCommands) c.add(c, app, console, exitCode);
-    app.description(pwcli::withWindowsExamples(app.get_description()));
-    for (CLI::App* cmd : app.get_subcommands({}))
-        cmd->footer(pwcli::withWindowsExamples(cmd->get_footer()));
 
     // The forms people type before they read --help: `help`, `help pack`,
     // `version`, `-v`; and a mistyped command is named as that, with the
@@ -151,6 +148,11 @@ int main(int argc, char** argv) {
         for (std::string& a : args) argp.push_back(a.data());
         app.parse(static_cast<int>(argp.size()), argp.data());
     } catch (const CLI::ParseError& e) {
+        // Help is the only text that shows the examples: they get their
+        // Windows forms here, not on every run.
+        app.description(pwcli::withWindowsExamples(app.get_description()));
+        for (CLI::App* cmd : app.get_subcommands({}))
+            cmd->footer(pwcli::withWindowsExamples(cmd->get_footer()));
         return app.exit(e) == 0 ? pwcli::kExitOk : pwcli::kExitUsage;
     } catch (const std::bad_alloc&) {
         // Outputs are written under temporary names, so nothing half-made is left.

@@ -21,6 +21,29 @@ TEST(CaptionTimes, FitSharesTheSoundByCharacters) {
         EXPECT_EQ(pw::fitCaptionTimes(c.lengths, c.total), c.want) << c.name;
 }
 
+TEST(CaptionTimes, ScaleKeepsProportionsAndEndsWithTheSound) {
+    struct Case {
+        const char* name;
+        std::vector<uint64_t> times;
+        uint64_t total;
+        std::vector<uint32_t> want;
+    };
+    const Case cases[] = {
+        {"doubled", {10, 14}, 48, {20, 28}},
+        {"halved, rounding carried", {5, 5, 5}, 8, {3, 2, 3}},
+        {"microseconds as well as fifths", {2000000, 2800000}, 24, {10, 14}},
+        {"a line rounded to nothing keeps a fifth", {1, 1000}, 10, {1, 9}},
+        {"all zero share alike", {0, 0}, 10, {5, 5}},
+        {"more lines than fifths: one each", {3, 3, 3}, 2, {1, 1, 1}},
+        {"a sound under a fifth", {7}, 0, {1}},
+        {"no lines", {}, 20, {}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint32_t> got = pw::scaleCaptionTimes(c.times, c.total);
+        EXPECT_EQ(got, c.want) << c.name;
+    }
+}
+
 TEST(CaptionFiles, Utf16SurrogatesAndErrors) {
     // U+1F600 as a surrogate pair, then "!": four UTF-8 bytes and one.
     pw::Result<std::string> r =

@@ -128,6 +128,28 @@ TEST(CaptionSheet, TimesAndTextFollowTheGamesRules) {
     }
 }
 
+TEST(CaptionSheet, LinesOfOneBlockWithoutItsNameReadBack) {
+    // As a window's box holds one sound's lines: no [NAME], counted from 1.
+    const std::vector<std::string> texts = {"Who goes there?", " two spaces keep one", ""};
+    const std::vector<uint32_t> fifths = {10, 14, 1};
+    const std::string text = pw::sheetLinesText(texts, fifths);
+    EXPECT_EQ(text, "2.0 Who goes there?\r\n2.8  two spaces keep one\r\n0.2 ");
+    std::vector<pw::SheetLine> lines = pw::parseSheetLines("# mine\r\n\r\n" + text);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].line, 3u);
+    std::vector<std::string> notes;
+    pw::Result<pw::TimedLines> back = pw::prepareSheetLines(lines, {}, notes);
+    ASSERT_TRUE(back.ok()) << back.status.why;
+    EXPECT_EQ(back.value.texts, texts);
+    EXPECT_EQ(back.value.fifths, fifths);
+    // A block's head is no caption line here: its "time" is named.
+    lines = pw::parseSheetLines("[VA24]\n2.0 Hello");
+    back = pw::prepareSheetLines(lines, {}, notes);
+    ASSERT_FALSE(back.ok());
+    EXPECT_EQ(back.status.why.rfind("line 1: ", 0), 0u) << back.status.why;
+    EXPECT_TRUE(pw::parseSheetLines("").empty());
+}
+
 TEST(CaptionSheet, StoredBytesComeBackAsTheTextTheyWereMadeFrom) {
     // What an export writes applies back to the same bytes.
     const std::pair<pw::CodePage, std::string> cases[] = {

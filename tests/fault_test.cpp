@@ -177,13 +177,14 @@ TEST(Faults, KilledEditsLeaveTheOldArchive) {
     };
     const Case cases[] = {
         {"pack snd -o s.tpa", "copy:2", true, 4},
-        {"add s.tpa --replace door.cau", "copy:2", true, 4},
+        {"add s.tpa --replace door.cau", "write:1", true, 4},
         // The converted sound's own rename comes first.
         {"add s.tpa creak.wav", "rename:2", true, 5},
-        {"remove s.tpa voice", "copy:2", true, 3},
+        {"remove s.tpa voice", "write:1", true, 3},
         {"rename s.tpa door gate", "rename:1", true, 4},
         {"rename s.tpa door gate", "rename:2", false, 4},
-        {"set s.tpa door --volume -3", "copy:1", true, 4},
+        {"set s.tpa door --volume -3", "write:1", true, 4},
+        {"captions s.tpa --apply lines.txt", "write:1", true, 4},
         // A second id on door's sound stores nothing more.
         {"alias s.tpa door gate", "rename:2", false, 4},
     };
@@ -198,6 +199,7 @@ TEST(Faults, KilledEditsLeaveTheOldArchive) {
         fx::writeFile(tmp / "s.tpa", fx::tpaArchive(fx::threeSounds()));
         fx::writeText(tmp / "s_SampleIDs.txt",
                       "INGAME SAMPLE: door\r\nINGAME SAMPLE: voice\r\nINGAME SAMPLE: wind\r\n");
+        fx::writeText(tmp / "lines.txt", "[voice]\n1.0 Who is there?\n");
         const auto before = snapshot(tmp.path);
 
         RunResult r =

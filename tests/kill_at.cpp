@@ -2,6 +2,7 @@
 // call PW_KILL_AT names, never after a delay, so the outcome cannot depend on
 // the machine's load.
 //   copy:N     in the Nth in-kernel copy, after half of its bytes are written
+//   write:N    in the Nth fwrite of over 1 KiB, after half of its bytes are written
 //   rename:N   at the Nth rename, before it happens
 //   renamed:N  just after the Nth rename has happened
 // The signal is PW_KILL_SIGNAL's number, SIGKILL by default: a crash or a
@@ -17,7 +18,7 @@
 #include <cstring>
 
 namespace {
-enum class Call { Copy, Rename, Renamed };
+enum class Call { Copy, Write, Rename, Renamed };
 
 struct Target {
     Call call = Call::Copy;
@@ -32,8 +33,10 @@ Target target() {
         static const struct {
             const char* prefix;
             Call call;
-        } kCalls[] = {
-            {"copy:", Call::Copy}, {"rename:", Call::Rename}, {"renamed:", Call::Renamed}};
+        } kCalls[] = {{"copy:", Call::Copy},
+                      {"write:", Call::Write},
+                      {"rename:", Call::Rename},
+                      {"renamed:", Call::Renamed}};
         for (const auto& c : kCalls)
             if (std::strncmp(at, c.prefix, std::strlen(c.prefix)) == 0) {
                 r.call = c.call;
@@ -70,6 +73,21 @@ extern "C" ssize_t copy_file_range(int in, loff_t* inOff, int out, loff_t* outOf
         return done;
     }
     return real(in, inOff, out, outOff, n, flags);
+}
+
+// Small writes (a header, an index entry) are not counted: the cases stop a
+// run in the middle of the bulk of its bytes.
+extern "C" size_t fwrite(const void* p, size_t size, size_t count, FILE* f) {
+    using Fn = size_t (*)(const void*, size_t, size_t, FILE*);
+    static auto real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "fwrite"));
+    static long calls = 0;
+    if (size == 1 && count > 1024 && due(Call::Write, calls)) {
+        const size_t done = real(p, 1, count / 2, f);
+        std::fflush(f);
+        stop();
+        return done;
+    }
+    return real(p, size, count, f);
 }
 
 extern "C" int rename(const char* from, const char* to) {

@@ -105,6 +105,25 @@ TEST(NameScan, FindsNamesWhereverTheyAreSpelledOut) {
     }
 }
 
+// Every byte value at every place of a block, among name bytes and among
+// others: the mask that finds the runs agrees with the byte rule.
+TEST(NameScan, TheRunMaskAgreesWithTheByteRuleEverywhere) {
+    for (const uint8_t background : {uint8_t{'A'}, uint8_t{0x80}}) {
+        uint8_t block[64];
+        std::fill(std::begin(block), std::end(block), background);
+        const uint64_t others = background == 'A' ? ~uint64_t{0} : 0;
+        for (unsigned b = 0; b < 256; ++b)
+            for (unsigned k = 0; k < 64; ++k) {
+                block[k] = static_cast<uint8_t>(b);
+                const uint64_t bit = uint64_t{1} << k;
+                const uint64_t want =
+                    (others & ~bit) | (pw::isPrintableNameByte(static_cast<uint8_t>(b)) ? bit : 0);
+                ASSERT_EQ(pw::nameByteMask(block), want) << "byte " << b << " at " << k;
+                block[k] = background;
+            }
+    }
+}
+
 TEST(NameScan, RunsDoNotContinueIntoTheNextSource) {
     pw::NameScanner s(idsOf({"roar"}), 3);
     feedText(s, "ro", 100);

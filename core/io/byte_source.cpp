@@ -1,5 +1,6 @@
 #include "byte_source.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace pw {
@@ -13,20 +14,17 @@ bool MemorySource::readAt(uint64_t offset, void* dst, size_t n) {
 bool FileSource::readAt(uint64_t offset, void* dst, size_t n) {
     if (!rangeInside(offset, n, file_.size())) return false;
     if (n > sizeof window_) {
-        if (!file_.seek(offset).ok() || file_.read(dst, n) != n) {
+        if (file_.readAt(offset, dst, n) != n) {
             failed_ = true;
             return false;
         }
         return true;
     }
     if (offset < windowStart_ || !rangeInside(offset - windowStart_, n, windowLength_)) {
-        windowLength_ = 0;
-        if (!file_.seek(offset).ok()) {
-            failed_ = true;
-            return false;
-        }
         windowStart_ = offset;
-        windowLength_ = file_.read(window_, sizeof window_);
+        windowLength_ = file_.readAt(
+            offset, window_,
+            static_cast<size_t>(std::min<uint64_t>(sizeof window_, file_.size() - offset)));
         if (windowLength_ < n) {
             failed_ = true;
             return false;

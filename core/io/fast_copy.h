@@ -16,8 +16,9 @@ namespace pw {
 // also reports any error itself.
 uint64_t copyInKernel(std::FILE* in, uint64_t inOffset, std::FILE* out, uint64_t n);
 
-// Starts writing bytes [from, to) of `out` (flushed first) to disk without
-// waiting; nothing where the system has no such call.
+// Starts writing bytes [from, to) of `out` to disk without waiting, as far as
+// the stream has handed them to the system; nothing where the system has no
+// such call.
 void startWriteBack(std::FILE* out, uint64_t from, uint64_t to);
 // Drops bytes [from, to) of `in` from the system's cache; nothing where the
 // system has no such call.

@@ -25,8 +25,13 @@ uint64_t copyInKernel(std::FILE* in, uint64_t inOffset, std::FILE* out, uint64_t
 }
 
 void startWriteBack(std::FILE* out, uint64_t from, uint64_t to) {
-    if (to <= from || std::fflush(out) != 0) return;
-    // Only a hint: whatever it does not start, the rename's flush writes.
+    // Only what the stream has handed on: flushing its buffer here would
+    // leave the writes after it off their boundaries. Only a hint, too:
+    // whatever it does not start, the rename's flush writes.
+    const off64_t handed = ::lseek64(fileno(out), 0, SEEK_CUR);
+    if (handed < 0) return;
+    to = std::min(to, static_cast<uint64_t>(handed));
+    if (to <= from) return;
     ::sync_file_range(fileno(out), static_cast<off64_t>(from), static_cast<off64_t>(to - from),
                       SYNC_FILE_RANGE_WRITE);
 }

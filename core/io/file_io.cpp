@@ -12,6 +12,10 @@
 #include "paths.h"
 #include "platform.h"
 
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
+
 namespace pw {
 
 namespace {
@@ -112,6 +116,24 @@ Status InFile::readExact(void* dst, size_t n) {
     return Status::failure(path_ + ": file ends early");
 }
 
+size_t InFile::readAt(uint64_t offset, void* dst, size_t n) {
+#if defined(_WIN32)
+    if (!seek(offset).ok()) return 0;
+    return read(dst, n);
+#else
+    if (!file_) return 0;
+    size_t got = 0;
+    while (got < n) {
+        const ssize_t r = ::pread(fileno(file_), static_cast<uint8_t*>(dst) + got, n - got,
+                                  static_cast<off_t>(offset + got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        got += static_cast<size_t>(r);
+    }
+    return got;
+#endif
+}
+
 Status InFile::seek(uint64_t offset) {
     if (!file_ || seek64(file_, offset) != 0)
         return Status::failure(path_ + ": cannot seek: " + reasonOf(errno));
@@ -174,6 +196,10 @@ Status AtomicOutFile::failure(const std::string& what) {
     int err = errno;
     abandon();
     return Status::failure(what + " " + target_ + ": " + reasonOf(err));
+}
+
+void AtomicOutFile::unbuffered() {
+    if (file_) std::setvbuf(file_, nullptr, _IONBF, 0);
 }
 
 Status AtomicOutFile::write(const void* src, size_t n) {

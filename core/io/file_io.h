@@ -55,6 +55,9 @@ public:
 
     // Reads up to n bytes; fewer only at the end of the file or on an error.
     size_t read(void* dst, size_t n);
+    // Reads up to n bytes at `offset` in one call where the system has one;
+    // the position that read() goes on from is then unspecified.
+    size_t readAt(uint64_t offset, void* dst, size_t n);
     // Reads exactly n bytes or fails with a reason naming the file.
     Status readExact(void* dst, size_t n);
     Status seek(uint64_t offset);
@@ -81,6 +84,9 @@ public:
     // Fails before anything is written when the target could never be
     // replaced: a folder by that name, or a name too long for one file name.
     Status open(const std::string& targetPath);
+    // Each write goes straight to the system, for callers that gather their
+    // own large writes; call it before the first write.
+    void unbuffered();
     Status write(const void* src, size_t n);
     Status seek(uint64_t offset);
     // Flushes and closes the temporary file, so that only the rename is left;

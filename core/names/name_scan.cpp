@@ -79,52 +79,17 @@ inline void storeU64le(uint8_t* p, uint64_t v) {
     }
 }
 
-// Bit k set when byte k of the word `x` (the first lowest) is a name byte:
-// printable and no run cut.
-constexpr unsigned printableBits(uint64_t x) {
-    constexpr uint64_t kOnes = 0x0101010101010101u, kHigh = kOnes * 0x80;
-    const uint64_t low = x & ~kHigh;  // with no carry from byte to byte below
-    // Bit 7 of each byte whose low seven bits lie in [a, b].
-    auto within = [low](unsigned a, unsigned b) {
-        return (low + kOnes * (0x80 - a)) & ~(low + kOnes * (0x80 - b - 1));
-    };
-    auto zeroBytes = [](uint64_t y) { return ~(((y & ~kHigh) + ~kHigh) | y) & kHigh; };
-    // The cuts lie in two ranges (' ( ) and ; < = >), the comma, and the
-    // brackets, which setting bit 5 folds onto the braces.
-    const uint64_t braces = x | kOnes * 0x20;
-    const uint64_t cuts = within('\'', ')') | within(';', '>') | zeroBytes(x ^ kOnes * ',') |
-                          zeroBytes(braces ^ kOnes * '{') | zeroBytes(braces ^ kOnes * '}');
-    const uint64_t bits = ~x & within(kFirstNameByte, kLastNameByte) & ~cuts & kHigh;
-    // Bit 7 of byte k to bit 56 + k; nothing else reaches the top byte.
-    return static_cast<unsigned>(((bits >> 7) * 0x0102040810204080u) >> 56);
-}
-// Byte b in each lane among printable ones, and in each lane among others.
-static_assert([] {
-    for (uint64_t b = 0; b < 256; ++b)
-        for (unsigned k = 0; k < 8; ++k) {
-            const uint64_t lane = uint64_t{0xFF} << (8 * k);
-            const unsigned bit = unsigned{kPrintable[b]} << k;
-            if (printableBits((0x4141414141414141u & ~lane) | b << (8 * k)) !=
-                    ((0xFFu & ~(1u << k)) | bit) ||
-                printableBits((0x8080808080808080u & ~lane) | b << (8 * k)) != bit)
-                return false;
-        }
-    return true;
-}());
-
-// Bit k set when byte k of the 64 at `p` is printable.
-inline uint64_t printableMask(const uint8_t* p) {
-    uint64_t m = 0;
-    for (unsigned w = 0; w < 8; ++w) m |= uint64_t{printableBits(readU64le(p + 8 * w))} << (8 * w);
-    return m;
-}
-
 // Bit 7 of each byte of the folded word `f` that is a separator.
 constexpr uint64_t separatorBytes(uint64_t f) {
     constexpr uint64_t kOnes = 0x0101010101010101u, kHigh = kOnes * 0x80;
-    auto zeroBytes = [](uint64_t y) { return ~(((y & ~kHigh) + ~kHigh) | y) & kHigh; };
-    return zeroBytes(f ^ kOnes * '/') | zeroBytes(f ^ kOnes * ' ') | zeroBytes(f ^ kOnes * ':') |
-           zeroBytes(f ^ kOnes * '"');
+    // Each test works on the low seven bits of each byte, where no sum
+    // carries into the next byte, and sets bit 7 of the bytes it holds for;
+    // bytes of 0x80 or more are taken out at the end. Clearing bit 1 folds
+    // '"' onto ' '.
+    const uint64_t low = f & ~kHigh;
+    auto differs = [](uint64_t y, unsigned c) { return (y ^ kOnes * c) + kOnes * 0x7F; };
+    return ~(f | (differs(low & ~(kOnes * 2), ' ') & differs(low, '/') & differs(low, ':'))) &
+           kHigh;
 }
 static_assert([] {
     for (uint64_t b = 0; b < 256; ++b)
@@ -140,13 +105,15 @@ static_assert([] {
 
 // The CRC is linear: the register from kCrcInit after some bytes is the one
 // from 0 after them xor the one from kCrcInit after as many zero bytes, and
-// from 0 zero bytes change nothing. So a span is hashed from 0 in whole words,
-// the first cut short by zero bytes before it, with no step of fewer bytes.
-// kCrcAfterZeros[n]: the register from kCrcInit after n zero bytes.
-constexpr std::array<uint32_t, kMaxScannedName + 1> kCrcAfterZeros = [] {
+// from 0 zero bytes change nothing. So a span is hashed from 0 in whole words
+// (or one half word), the first cut short by zero bytes before it, with no step
+// of any other length. kIdFromZero[n]: the register from kCrcInit after n zero
+// bytes, xor kCrcInit, which turns the register from 0 after n bytes into
+// their id.
+constexpr std::array<uint32_t, kMaxScannedName + 1> kIdFromZero = [] {
     std::array<uint32_t, kMaxScannedName + 1> t{};
-    t[0] = kCrcInit;
-    for (size_t n = 1; n < t.size(); ++n) t[n] = crcStep(t[n - 1], 0);
+    uint32_t reg = kCrcInit;
+    for (size_t n = 0; n < t.size(); reg = crcStep(reg, 0), ++n) t[n] = reg ^ kCrcInit;
     return t;
 }();
 
@@ -159,6 +126,32 @@ constexpr std::array<uint32_t, kMaxScannedName + 1> kCrcAfterZeros = [] {
     return reg;
 }
 }  // namespace
+
+// 16 bytes at a step in the compiler's vectors (SSE2 on x86-64): with the same
+// tests on the bytes of 64-bit words the scan took about 5% longer.
+using Bytes16 = uint8_t __attribute__((vector_size(16)));
+
+uint64_t nameByteMask(const uint8_t* p) {
+    constexpr uint64_t kHigh = 0x8080808080808080u;
+    uint64_t m = 0;
+    for (unsigned q = 0; q < 4; ++q) {
+        Bytes16 v;
+        std::memcpy(&v, p + 16 * q, 16);
+        // The cuts lie in two ranges (' ( ) and ; < = >), the comma, and the
+        // brackets, which setting bit 5 folds onto the braces.
+        const Bytes16 braces = v | 0x20;
+        const Bytes16 name = (v >= kFirstNameByte) & (v <= kLastNameByte) &
+                             ~((v >= '\'') & (v <= ')')) & ~((v >= ';') & (v <= '>')) & (v != ',') &
+                             (braces != '{') & (braces != '}');
+        uint8_t bytes[16];
+        std::memcpy(bytes, &name, 16);
+        // Bit 7 of byte k to bit 56 + k; nothing else reaches the top byte.
+        for (unsigned h = 0; h < 2; ++h)
+            m |= (((readU64le(bytes + 8 * h) & kHigh) >> 7) * 0x0102040810204080u >> 56)
+                 << (16 * q + 8 * h);
+    }
+    return m;
+}
 
 NameScanner::NameScanner(const std::vector<SampleId>& ids, size_t minRun)
     : minRun_(std::clamp<size_t>(minRun, 1, kMaxScannedName)),
@@ -199,11 +192,11 @@ void NameScanner::feed(const uint8_t* bytes, size_t n) {
     for (size_t base = i; base < n; base += 64) {
         uint64_t m, valid = ~uint64_t{0};
         if (n - base >= 64) {
-            m = printableMask(bytes + base);
+            m = nameByteMask(bytes + base);
         } else {
             uint8_t tail[64] = {};
             std::memcpy(tail, bytes + base, n - base);
-            m = printableMask(tail);
+            m = nameByteMask(tail);
             valid = (uint64_t{1} << (n - base)) - 1;
         }
         const uint64_t breaks = ~m & valid;
@@ -242,11 +235,13 @@ bool NameScanner::tryShortRun(const uint8_t* end, size_t len) {
     const size_t cut = 8 * (8 - len);
     const uint64_t x = foldWord(readU64le(end - 8) >> cut << cut);
     if (separatorBytes(x) >> cut) return false;
-    const auto last4 = static_cast<uint32_t>(x >> 32);
-    if (len > 4 && (last4 == kDotWav || last4 == kDotCau) &&
-        mayBeId(crcWord(0, x << 32, 8) ^ kCrcAfterZeros[len - 4] ^ kCrcInit))
+    const auto first4 = static_cast<uint32_t>(x), last4 = static_cast<uint32_t>(x >> 32);
+    // Most are four bytes or fewer, which the last four hold alone.
+    if (len <= 4) return !mayBeId(crcWord(0, last4, 4) ^ kIdFromZero[len]);
+    if ((last4 == kDotWav || last4 == kDotCau) &&
+        mayBeId(crcWord(0, first4, 4) ^ kIdFromZero[len - 4]))
         return false;
-    return !mayBeId(crcWord(0, x, 8) ^ kCrcAfterZeros[len] ^ kCrcInit);
+    return !mayBeId(crcWord(0, x, 8) ^ kIdFromZero[len]);
 }
 
 void NameScanner::carry(const uint8_t* bytes, size_t n) {
@@ -360,13 +355,18 @@ void NameScanner::trySpans(const uint8_t* w, const Span* spans, size_t count) {
     const uint8_t* f = folded_.data();
     for (size_t k = 0; k < count; ++k) {
         const size_t s = spans[k].start, n = spans[k].end - s;
-        const uint32_t last4 = n > 4 ? readU32le(f + s + n - 4) : 0;
+        // Many candidates are four bytes or fewer, hashed as one half word.
+        if (n <= 4) {
+            check(crcWord(0, readU32le(f + s) << (8 * (4 - n)), 4) ^ kIdFromZero[n], w + s, n);
+            continue;
+        }
+        const uint32_t last4 = readU32le(f + s + n - 4);
         if (last4 == kDotWav || last4 == kDotCau) {
             const uint32_t reg = crcFromZero(f + s, n - 4);
-            check(reg ^ kCrcAfterZeros[n - 4] ^ kCrcInit, w + s, n - 4);
-            check(crcWord(reg, last4, 4) ^ kCrcAfterZeros[n] ^ kCrcInit, w + s, n);
+            check(reg ^ kIdFromZero[n - 4], w + s, n - 4);
+            check(crcWord(reg, last4, 4) ^ kIdFromZero[n], w + s, n);
         } else {
-            check(crcFromZero(f + s, n) ^ kCrcAfterZeros[n] ^ kCrcInit, w + s, n);
+            check(crcFromZero(f + s, n) ^ kIdFromZero[n], w + s, n);
         }
     }
 }
@@ -383,28 +383,36 @@ inline void NameScanner::check(SampleId id, const uint8_t* text, size_t len) {
 
 void NameScanner::record(Slot& s, const uint8_t* text, size_t len) {
     const std::string_view spelled(reinterpret_cast<const char*>(text), len);
-    // A spelling seen before is one of its candidate's, whose folded text is
-    // then that of this one.
-    for (Candidate& c : s.candidates)
-        for (Spelling& sp : c.spellings)
-            if (sp.text == spelled) {
-                ++c.count;
-                ++sp.count;
-                return;
-            }
-    const std::string key = folded(spelled);
-    for (Candidate& c : s.candidates)
-        if (c.folded == key) {
-            ++c.count;
-            if (c.spellings.size() < kMaxSpellings)
-                c.spellings.push_back({std::string(spelled), 1});
+    // Compared here byte by byte: names are short, and a library call for
+    // each made the scan about 4% longer.
+    for (Spelling& sp : s.spellings) {
+        if (sp.text.size() != len) continue;
+        size_t i = 0;
+        while (i < len && sp.text[i] == spelled[i]) ++i;
+        if (i == len) {
+            ++sp.count;
             return;
         }
+    }
+    // A new spelling: its candidate is the one of the same folded text.
+    const std::string key = folded(spelled);
+    for (uint32_t k = 0; k < s.candidates.size(); ++k) {
+        Candidate& c = s.candidates[k];
+        if (c.folded != key) continue;
+        if (c.spellings < kMaxSpellings) {
+            s.spellings.push_back({std::string(spelled), 1, k});
+            ++c.spellings;
+        } else {
+            ++c.unkept;
+        }
+        return;
+    }
     if (s.candidates.size() == kMaxCandidatesPerId) {
         ++s.dropped;
         return;
     }
-    s.candidates.push_back({key, {{std::string(spelled), 1}}, 1});
+    s.spellings.push_back({std::string(spelled), 1, static_cast<uint32_t>(s.candidates.size())});
+    s.candidates.push_back({key, 0, 1});
 }
 
 uint32_t NameScanner::slotIndexOf(SampleId id) const {
@@ -421,11 +429,16 @@ std::vector<NameCandidate> NameScanner::candidates(SampleId id) const {
     std::vector<NameCandidate> out;
     const Slot* s = slotOf(id);
     if (!s) return out;
-    for (const Candidate& c : s->candidates) {
-        size_t best = 0;
-        for (size_t k = 1; k < c.spellings.size(); ++k)
-            if (c.spellings[k].count > c.spellings[best].count) best = k;
-        out.push_back({c.spellings[best].text, c.count});
+    for (uint32_t k = 0; k < s->candidates.size(); ++k) {
+        // The spelling found most often, the first kept among equals.
+        const Spelling* best = nullptr;
+        uint64_t count = s->candidates[k].unkept;
+        for (const Spelling& sp : s->spellings) {
+            if (sp.candidate != k) continue;
+            count += sp.count;
+            if (!best || sp.count > best->count) best = &sp;
+        }
+        out.push_back({best->text, count});
     }
     std::stable_sort(out.begin(), out.end(), [](const NameCandidate& a, const NameCandidate& b) {
         return a.count > b.count;

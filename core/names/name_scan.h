@@ -43,6 +43,9 @@ constexpr bool isRunCut(uint8_t b) {
            b == '{' || b == '}' || b == '<' || b == '>' || b == '\'';
 }
 constexpr bool isPrintableNameByte(uint8_t b) { return isPrintableAscii(b) && !isRunCut(b); }
+// Bit k set when byte k of the 64 at `p` is a name byte, as the scanner finds
+// the runs.
+uint64_t nameByteMask(const uint8_t* p);
 
 // One name found for an id. Spellings that the game hashes alike ("Door",
 // "door") are one name; it is shown in the spelling found most often.
@@ -70,16 +73,20 @@ public:
     static constexpr size_t kMaxCandidatesPerId = 16;
 
 private:
+    // The spellings of all of an id's candidates in one list, so that the
+    // common case, a spelling seen before, is one look past the slot.
     struct Spelling {
         std::string text;
         uint64_t count;
+        uint32_t candidate;  // its index in Slot::candidates
     };
     struct Candidate {
         std::string folded;
-        std::vector<Spelling> spellings;
-        uint64_t count = 0;
+        uint64_t unkept = 0;  // found in spellings past kMaxSpellings
+        uint32_t spellings = 0;
     };
     struct Slot {
+        std::vector<Spelling> spellings;
         std::vector<Candidate> candidates;
         uint64_t dropped = 0;
     };

@@ -74,6 +74,16 @@ std::string withoutTags(std::string_view s, bool& removed) {
     return out;
 }
 
+// Line `n` of a block: its time, one space, its text.
+SheetLine sheetLine(size_t n, std::string_view line) {
+    const size_t space = line.find(' ');
+    SheetLine l;
+    l.line = n;
+    l.time = std::string(line.substr(0, space));
+    if (space != std::string_view::npos) l.text = std::string(line.substr(space + 1));
+    return l;
+}
+
 struct Cue {
     size_t number = 0;  // as counted in the file, from 1
     size_t line = 0;    // of its timing line
@@ -103,15 +113,20 @@ Result<std::vector<SheetBlock>> parseCaptionSheet(std::string_view text) {
             error = lineText(n) + ": a caption line before the first [NAME]";
             return;
         }
-        const size_t space = line.find(' ');
-        SheetLine l;
-        l.line = n;
-        l.time = std::string(line.substr(0, space));
-        if (space != std::string_view::npos) l.text = std::string(line.substr(space + 1));
-        blocks.back().lines.push_back(std::move(l));
+        blocks.back().lines.push_back(sheetLine(n, line));
     });
     if (!error.empty()) return Blocks::failure(error);
     return Blocks::of(std::move(blocks));
+}
+
+std::vector<SheetLine> parseSheetLines(std::string_view text) {
+    std::vector<SheetLine> lines;
+    size_t n = 0;
+    forEachCaptionLine(text, [&](std::string_view line) {
+        ++n;
+        if (!blank(line) && !line.starts_with('#')) lines.push_back(sheetLine(n, line));
+    });
+    return lines;
 }
 
 Result<TimedLines> prepareSheetLines(std::span<const SheetLine> lines, const LineRules& rules,
@@ -167,6 +182,13 @@ std::string sheetBlockText(std::string_view label, std::span<const std::string> 
     std::string out = "[" + std::string(label) + "]\n";
     for (size_t i = 0; i < texts.size(); ++i)
         out += sheetTime(i < fifths.size() ? fifths[i] : 0) + " " + texts[i] + "\n";
+    return out;
+}
+
+std::string sheetLinesText(std::span<const std::string> texts, std::span<const uint32_t> fifths) {
+    std::string out;
+    for (size_t i = 0; i < texts.size(); ++i)
+        out += (i ? "\r\n" : "") + sheetTime(i < fifths.size() ? fifths[i] : 0) + " " + texts[i];
     return out;
 }
 

@@ -36,6 +36,15 @@ struct SheetBlock {
 // a blank line nor a comment.
 Result<std::vector<SheetBlock>> parseCaptionSheet(std::string_view text);
 
+// The lines of one block typed without its "[NAME]": blank lines and
+// comments are skipped, and every other line is a caption line, checked by
+// prepareSheetLines. `line` counts from the text's first line.
+std::vector<SheetLine> parseSheetLines(std::string_view text);
+
+// The text parseSheetLines reads back as these lines: "TIME TEXT" each, CR LF
+// between them.
+std::string sheetLinesText(std::span<const std::string> texts, std::span<const uint32_t> fifths);
+
 // How lines become what the game stores.
 struct LineRules {
     bool round = false;  // times that are no multiple of 0.2 s are rounded

@@ -1,6 +1,7 @@
 #include "caption_text.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace pw {
@@ -349,6 +350,34 @@ std::vector<uint32_t> fitCaptionTimes(std::span<const size_t> lineLengths, uint6
                                                     kMaxLineSeconds * kFifthsPerSecond);
         out.push_back(static_cast<uint32_t>(share));
         endBefore = end;
+    }
+    return out;
+}
+
+std::vector<uint32_t> scaleCaptionTimes(std::span<const uint64_t> times, uint64_t totalFifths) {
+    const size_t n = times.size();
+    std::vector<uint32_t> out(n, 1);
+    if (n == 0 || totalFifths <= n) return out;
+    totalFifths = std::min<uint64_t>(totalFifths, kMaxLineSeconds * kFifthsPerSecond);
+    // Shares in long double: times in microseconds times a day's fifths pass 64 bits.
+    long double sum = 0;
+    for (uint64_t t : times) sum += static_cast<long double>(t);
+    // Cumulative rounding keeps the total exact.
+    long double cumulative = 0;
+    uint64_t endBefore = 0;
+    for (size_t i = 0; i < n; ++i) {
+        cumulative += sum > 0 ? static_cast<long double>(times[i]) : 1.0L;
+        const long double weight = sum > 0 ? sum : static_cast<long double>(n);
+        const auto end = static_cast<uint64_t>(
+            std::llround(static_cast<long double>(totalFifths) * cumulative / weight));
+        out[i] = static_cast<uint32_t>(end > endBefore ? end - endBefore : 0);
+        endBefore = std::max(end, endBefore);
+    }
+    // A line rounded to nothing takes a fifth from the longest.
+    for (uint32_t& f : out) {
+        if (f != 0) continue;
+        *std::max_element(out.begin(), out.end()) -= 1;
+        f = 1;
     }
     return out;
 }

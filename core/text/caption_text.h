@@ -114,6 +114,11 @@ Result<std::vector<uint32_t>> parseCaptionTimes(std::string_view list);
 // characters, each line shown for at least one second.
 std::vector<uint32_t> fitCaptionTimes(std::span<const size_t> lineLengths, uint64_t totalFifths);
 
+// Scales display times (any unit) in proportion so that they add up to
+// `totalFifths`, each at least one fifth; when there are more lines than
+// fifths, each gets one. Times of all zero share alike.
+std::vector<uint32_t> scaleCaptionTimes(std::span<const uint64_t> times, uint64_t totalFifths);
+
 // The display time of line `index` when no times are given.
 constexpr uint32_t defaultCaptionFifths(size_t index) {
     return index == 0 ? kFirstLineFifths : kNextLineFifths;

@@ -1,5 +1,9 @@
 #include "archive_writer.h"
 
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
 #include "file_io.h"
 #include "placeholder.h"
 #include "sample_names.h"
@@ -16,6 +20,78 @@ Status tooLong(uint64_t total) {
 Status cancelled(const ArchiveTarget& target) {
     return Status::failure("cancelled; " + target.path + " is unchanged", kCancelledCode);
 }
+
+// The sounds' bytes, old and new, meet in one buffer that goes out in writes
+// that start and end on multiples of its size: the page cache takes those far
+// faster than a short write beside every sound, or a copy that ends inside a
+// page.
+class Staging {
+public:
+    Staging(AtomicOutFile& out, uint64_t at)
+        : out_(out), base_(at), storage_(kCopyBufferSize + kPageBytes), chunk_(storage_.data()) {}
+
+    uint64_t at() const { return base_ + fill_; }
+
+    Status put(const uint8_t* p, size_t n) {
+        while (n > 0) {
+            const size_t k = std::min(n, room());
+            std::copy_n(p, k, chunk_ + fill_);
+            fill_ += k;
+            p += k;
+            n -= k;
+            if (room() == 0)
+                if (Status s = flush(); !s.ok()) return s;
+        }
+        return Status::success();
+    }
+
+    // The next n bytes of `in`, read straight into the buffer.
+    Status take(InFile& in, uint64_t n) {
+        while (n > 0) {
+            // Copies whose source and destination lie a few bytes apart
+            // within a page run several times slower (the processor takes
+            // each load for one that depends on an earlier store), so an
+            // empty buffer starts half a page away from the input's bytes.
+            if (fill_ == 0) {
+                const uint64_t from = reinterpret_cast<uintptr_t>(storage_.data());
+                chunk_ = storage_.data() + (kPageBytes / 2 + in.position() - from) % kPageBytes;
+            }
+            const size_t k = static_cast<size_t>(std::min<uint64_t>(n, room()));
+            if (in.read(chunk_ + fill_, k) != k)
+                return Status::failure(
+                    in.path() + (in.failed() ? ": read failed: " + std::string(strerror(errno))
+                                             : ": ended early; it changed "
+                                               "while it was read"));
+            fill_ += k;
+            n -= k;
+            if (room() == 0)
+                if (Status s = flush(); !s.ok()) return s;
+        }
+        return Status::success();
+    }
+
+    Status flush() {
+        if (fill_ == 0) return Status::success();
+        if (Status s = out_.write(chunk_, fill_); !s.ok()) return s;
+        base_ += fill_;
+        fill_ = 0;
+        out_.writeBehind(base_);
+        return Status::success();
+    }
+
+    // Bytes that others wrote to the file after a flush.
+    void skip(uint64_t n) { base_ += n; }
+
+private:
+    static constexpr uint64_t kPageBytes = 4096;
+    size_t room() const { return kCopyBufferSize - fill_ - (base_ % kCopyBufferSize); }
+
+    AtomicOutFile& out_;
+    uint64_t base_;  // where chunk_[0] goes in the file
+    size_t fill_ = 0;
+    std::vector<uint8_t> storage_;
+    uint8_t* chunk_;
+};
 }  // namespace
 
 std::string listingText(const Archive& a) {
@@ -70,25 +146,34 @@ WriteResult writeArchive(const Archive& a, const ArchiveTarget& target, const Pr
     AtomicOutFile out;
     if (Status s = out.open(target.path); !s.ok()) return fail(s);
 
+    // Writes of its own size, from the start of the file.
+    out.unbuffered();
     // The index goes in last, once the copies from files have given their
     // headers; its place is reserved.
-    std::vector<uint8_t> buffer(kCopyBufferSize, 0);
-    for (uint64_t left = indexLength; left > 0;) {
-        const size_t n = static_cast<size_t>(std::min<uint64_t>(left, buffer.size()));
-        if (Status s = out.write(buffer.data(), n); !s.ok()) return fail(s);
-        left -= n;
-    }
+    Staging staging(out, 0);
+    const std::vector<uint8_t> zeros(static_cast<size_t>(indexLength), 0);
+    if (Status s = staging.put(zeros.data(), zeros.size()); !s.ok()) return fail(s);
+    std::vector<uint8_t> buffer;
     std::vector<CauHeaderBytes> heads(a.sounds.size());
-    uint64_t written = indexLength;
+    // The old bytes copied go from the cache a large stretch at a time: one
+    // call per sound would cost more than the copy of a short one.
+    uint64_t dropFrom = 0, dropTo = 0;
+    auto dropCopied = [&old, &dropFrom, &dropTo](uint64_t from, uint64_t to) {
+        if (from < dropTo || from - dropTo > kCopyBufferSize ||
+            to - dropFrom >= kWriteBehindBytes) {
+            old.dropCached(dropFrom, dropTo);
+            dropFrom = from;
+        }
+        dropTo = to;
+    };
     const size_t n = order.size();
     for (size_t k = 0; k < n;) {
         if (cancelRequested(cancel)) return fail(cancelled(target));
         const ArchiveSound& s = a.sounds[order[k]];
         if (s.origin == SoundOrigin::Placeholder) {
             const PlaceholderImage& image = placeholderImage();
-            if (Status st = out.write(image.data(), s.size); !st.ok()) return fail(st);
+            if (Status st = staging.put(image.data(), s.size); !st.ok()) return fail(st);
             std::copy_n(image.begin(), kCauHeaderSize, heads[order[k]].begin());
-            written += s.size;
             ++k;
             if (progress) progress(k, n);
             continue;
@@ -101,24 +186,23 @@ WriteResult writeArchive(const Archive& a, const ArchiveTarget& target, const Pr
                 continue;
             }
             CauHeaderBytes& head = heads[order[k]];
+            if (Status st = staging.flush(); !st.ok()) return fail(st);
             if (Status st = appendWholeFile(s.path, s.size, head.data(), head.size(), out, buffer);
                 !st.ok())
                 return fail(st);
+            staging.skip(s.size);
             if (check)
                 if (std::string why = check(s, &head); !why.empty()) r.refused.push_back(why);
-            written += s.size;
-            out.writeBehind(written);
+            out.writeBehind(staging.at());
             ++k;
             if (progress) progress(k, n);
             continue;
         }
         // A sound with new leading bytes writes them, then copies the rest.
-        if (!s.lead.empty()) {
-            if (Status st = out.write(s.lead.data(), s.lead.size()); !st.ok()) return fail(st);
-            written += s.lead.size();
-        }
+        if (!s.lead.empty())
+            if (Status st = staging.put(s.lead.data(), s.lead.size()); !st.ok()) return fail(st);
         // Sounds that lie back to back in the old archive are copied as one
-        // run, in stretches that go on to disk as they are done.
+        // run, in stretches.
         const uint64_t runStart = s.offset + s.replaced;
         size_t end = k + 1;
         uint64_t runEnd = s.sourceEnd();
@@ -133,11 +217,9 @@ WriteResult writeArchive(const Archive& a, const ArchiveTarget& target, const Pr
         for (uint64_t at = runStart; at < runEnd;) {
             if (cancelRequested(cancel)) return fail(cancelled(target));
             const uint64_t stretch = std::min(runEnd - at, kWriteBehindBytes);
-            if (Status st = copyBytes(old, out, stretch, buffer); !st.ok()) return fail(st);
-            old.dropCached(at, at + stretch);
+            if (Status st = staging.take(old, stretch); !st.ok()) return fail(st);
+            dropCopied(at, at + stretch);
             at += stretch;
-            written += stretch;
-            out.writeBehind(written);
             // Progress counts the sounds copied whole.
             const size_t before = k;
             while (k < end && a.sounds[order[k]].sourceEnd() <= at) ++k;
@@ -149,14 +231,16 @@ WriteResult writeArchive(const Archive& a, const ArchiveTarget& target, const Pr
             if (progress) progress(k, n);
         }
     }
+    old.dropCached(dropFrom, dropTo);
     // Windows will not rename over a file that is still open.
     old.close();
     if (!r.refused.empty()) return r;  // the temporary files go with `out` and `list`
 
     for (const CollisionRecord& c : a.collisions) {
         const CollisionBytes b = encodeCollision(c);
-        if (Status s = out.write(b.data(), b.size()); !s.ok()) return fail(s);
+        if (Status s = staging.put(b.data(), b.size()); !s.ok()) return fail(s);
     }
+    if (Status s = staging.flush(); !s.ok()) return fail(s);
 
     TpaHeader header;
     header.entryCount = static_cast<uint32_t>(n);

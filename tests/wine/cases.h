@@ -29,5 +29,8 @@ void jobCases(const Env& env);            // long work: progress and Cancel
 // Writes Effects.tpa in the game's layout, with its listing, into a fresh
 // `dir`; returns its path.
 std::string writeGameArchive(const std::string& dir);
+void captionEditCases(const Env& env);    // the archive window's caption editor
+void recoverNamesCases(const Env& env);   // names recovered from level files
+void verifyGoToCases(const Env& env);     // Verify's double-click on a line
 
 }  // namespace drv

@@ -57,6 +57,12 @@ int main(int argc, char** argv) {
         jobCases(env);
         section("started with arguments");
         startArgumentCases(env);
+        section("caption editor");
+        captionEditCases(env);
+        section("recover names");
+        recoverNamesCases(env);
+        section("Verify: go to the entry");
+        verifyGoToCases(env);
     }
 
     section("close");
