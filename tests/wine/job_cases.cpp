@@ -115,6 +115,12 @@ void jobCases(const Env& env) {
     runCommand(app, PW_ARC_REMOVE, {questionBox("Remove this sound from Effects.tpa?", IDYES)},
                "remove speech, to be cancelled");
     checkAnswers(app, "cancelled write");
+    {
+        // To look at: the strip of a job running, above the status bar.
+        Env shot = env;
+        shot.app = app;
+        saveScreenshot(shot, env.exeDir + "job-strip.bmp");
+    }
     SendMessageTimeoutW(app.window, WM_COMMAND, PW_ARC_RELOAD, 0, SMTO_NORMAL, 10000, nullptr);
     checkEq(statusPart(app, status, 1),
             "Still at the last job; try again once it is done, or Esc cancels it.",

@@ -71,7 +71,7 @@ if [ $# -eq 0 ]; then
   fi
 fi
 
-for shot in screenshot; do
+for shot in screenshot job-strip; do
   if [ -f "$build_dir/$shot.bmp" ] && [ -x /usr/bin/python3 ]; then
     /usr/bin/python3 - "$build_dir/$shot.bmp" "$build_dir/$shot.png" <<'PY' 2>/dev/null || true
 import sys
