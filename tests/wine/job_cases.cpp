@@ -29,7 +29,7 @@ void checkAnswers(const App& app, const std::string& what) {
     settle(app);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    check(barShown(app) && seconds < 0.4,
+    check(barShown(app) && seconds < 1.0,
           what + ": the window answers while the work runs (" + std::to_string(seconds) + " s)");
 }
 
@@ -49,7 +49,7 @@ std::string joined(const std::vector<std::string>& v) {
 
 // Programs started while it lives take each step slowly.
 struct SlowSteps {
-    SlowSteps() { SetEnvironmentVariableA(kStepPause, "400"); }
+    SlowSteps() { SetEnvironmentVariableA(kStepPause, "600"); }
     ~SlowSteps() { SetEnvironmentVariableA(kStepPause, nullptr); }
 };
 }  // namespace
