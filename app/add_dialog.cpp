@@ -16,11 +16,11 @@ namespace pw {
 
 namespace {
 constexpr wchar_t kHelp[] =
-    L"WAV files are made game-ready as the command line makes them. IMA ADPCM takes a quarter "
-    L"of the space; the game plays dinosaur vocals, impacts and other 3D sounds in mono only. "
-    L"The caption goes with each WAV file added: one line per line, printable ASCII, at most "
-    L"255 characters a line (curly quotes and accents become ASCII). Attenuation and master "
-    L"volume count only in Effects.tpa, for dinosaur vocals; empty boxes give the usual values.";
+    L"WAV files are made game-ready as the command line makes them; CAU files go in as they "
+    L"are. IMA ADPCM takes a quarter of the space; the game plays dinosaur vocals, impacts and "
+    L"other 3D sounds in mono only. The caption goes with each WAV file: one line per line, "
+    L"printable ASCII, at most 255 characters a line (curly quotes and accents become ASCII). "
+    L"Attenuation and master volume count only in Effects.tpa, for dinosaur vocals.";
 
 std::wstring textOf(HWND dialog, int id) {
     const int length = GetWindowTextLengthW(GetDlgItem(dialog, id));
@@ -78,26 +78,39 @@ void captionFromFile(HWND dialog) {
     SetDlgItemTextW(dialog, PW_ADD_CAPTION, wideOfUtf8(lines).c_str());
 }
 
+struct AddDialog {
+    const std::vector<std::wstring>* files;
+    AddChoice choice;
+};
+
 INT_PTR CALLBACK addProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* choice = reinterpret_cast<AddChoice*>(GetWindowLongPtrW(dialog, DWLP_USER));
+    auto* state = reinterpret_cast<AddDialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
     switch (message) {
-        case WM_INITDIALOG:
+        case WM_INITDIALOG: {
             SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-            return TRUE;
+            state = reinterpret_cast<AddDialog*>(lParam);
+            HWND list = GetDlgItem(dialog, PW_ADD_FILES);
+            for (const std::wstring& f : *state->files)
+                SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(f.c_str()));
+            SetFocus(GetDlgItem(dialog, IDOK));
+            return FALSE;
+        }
         case WM_COMMAND:
             switch (LOWORD(wParam)) {
                 case PW_ADD_CAPTION_FILE:
                     captionFromFile(dialog);
                     return TRUE;
-                case IDOK:
-                    choice->adpcm = IsDlgButtonChecked(dialog, PW_ADD_ADPCM) == BST_CHECKED;
-                    choice->mono = IsDlgButtonChecked(dialog, PW_ADD_MONO) == BST_CHECKED;
-                    choice->caption = utf8OfWide(textOf(dialog, PW_ADD_CAPTION));
+                case IDOK: {
+                    AddChoice& choice = state->choice;
+                    choice.adpcm = IsDlgButtonChecked(dialog, PW_ADD_ADPCM) == BST_CHECKED;
+                    choice.mono = IsDlgButtonChecked(dialog, PW_ADD_MONO) == BST_CHECKED;
+                    choice.caption = utf8OfWide(textOf(dialog, PW_ADD_CAPTION));
                     if (readFloat(dialog, PW_ADD_ATTENUATION, checkAttenuation,
-                                  choice->attenuation) &&
-                        readFloat(dialog, PW_ADD_VOLUME, checkVolume, choice->volume))
+                                  choice.attenuation) &&
+                        readFloat(dialog, PW_ADD_VOLUME, checkVolume, choice.volume))
                         EndDialog(dialog, IDOK);
                     return TRUE;
+                }
                 case IDCANCEL:
                     EndDialog(dialog, IDCANCEL);
                     return TRUE;
@@ -108,33 +121,39 @@ INT_PTR CALLBACK addProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
 }
 }  // namespace
 
-std::optional<AddChoice> askAddOptions(HWND owner) {
-    Template t(L"Add sounds with options", 280, 236, 13);
-    t.control(kStatic, SS_LEFT, 7, 7, 266, 50, PW_ADD_HELP, kHelp);
-    t.control(kButton, BS_AUTOCHECKBOX | WS_TABSTOP, 7, 60, 150, 10, PW_ADD_ADPCM,
+std::optional<AddChoice> askAddOptions(HWND owner, const std::wstring& title,
+                                       const std::vector<std::wstring>& files, bool replacing) {
+    Template t(title.c_str(), 280, 292, 16);
+    t.control(kStatic, SS_LEFT, 7, 7, 266, 10, 0xFFFF, replacing ? L"The file:" : L"The files:");
+    t.control(kListBox, WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOINTEGRALHEIGHT | LBS_NOSEL, 7,
+              18, 266, 40, PW_ADD_FILES, L"");
+    t.control(kStatic, SS_LEFT, 7, 63, 266, 50, PW_ADD_HELP, kHelp);
+    t.control(kButton, BS_AUTOCHECKBOX | WS_TABSTOP, 7, 116, 150, 10, PW_ADD_ADPCM,
               L"Store as &IMA ADPCM");
-    t.control(kButton, BS_AUTOCHECKBOX | WS_TABSTOP, 7, 74, 150, 10, PW_ADD_MONO,
+    t.control(kButton, BS_AUTOCHECKBOX | WS_TABSTOP, 7, 130, 150, 10, PW_ADD_MONO,
               L"Mix down to &mono");
-    t.control(kStatic, SS_LEFT, 7, 90, 100, 10, 0xFFFF, L"&Caption:");
+    t.control(kStatic, SS_LEFT, 7, 146, 100, 10, 0xFFFF, L"&Caption:");
     t.control(kEdit,
               WS_BORDER | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
-              7, 101, 266, 60, PW_ADD_CAPTION, L"");
-    t.control(kButton, BS_PUSHBUTTON | WS_TABSTOP, 203, 165, 70, 14, PW_ADD_CAPTION_FILE,
+              7, 157, 266, 60, PW_ADD_CAPTION, L"");
+    t.control(kButton, BS_PUSHBUTTON | WS_TABSTOP, 203, 221, 70, 14, PW_ADD_CAPTION_FILE,
               L"From &file\u2026");
-    t.control(kStatic, SS_LEFT, 7, 186, 100, 10, 0xFFFF, L"&Attenuation (dB/m):");
-    t.control(kEdit, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 110, 184, 60, 13, PW_ADD_ATTENUATION,
+    t.control(kStatic, SS_LEFT, 7, 242, 100, 10, 0xFFFF, L"A&ttenuation (dB/m):");
+    t.control(kEdit, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 110, 240, 60, 13, PW_ADD_ATTENUATION,
               L"");
-    t.control(kStatic, SS_LEFT, 7, 202, 100, 10, 0xFFFF, L"Master &volume (dB):");
-    t.control(kEdit, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 110, 200, 60, 13, PW_ADD_VOLUME, L"");
-    t.control(kButton, BS_DEFPUSHBUTTON | WS_TABSTOP, 160, 218, 55, 14, IDOK,
-              L"Choose &files\u2026");
-    t.control(kButton, BS_PUSHBUTTON | WS_TABSTOP, 220, 218, 53, 14, IDCANCEL, L"Cancel");
-    t.control(kStatic, SS_LEFT, 175, 186, 98, 24, 0xFFFF, L"Empty: 1 dB/m and 0 dB.");
-    AddChoice choice;
+    t.control(kStatic, SS_LEFT, 7, 258, 100, 10, 0xFFFF, L"Master &volume (dB):");
+    t.control(kEdit, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 110, 256, 60, 13, PW_ADD_VOLUME, L"");
+    t.control(kStatic, SS_LEFT, 175, 242, 98, 24, 0xFFFF,
+              replacing ? L"Empty: the sound's own." : L"Empty: 1 dB/m and 0 dB.");
+    t.control(kStatic, SS_LEFT, 7, 276, 140, 10, 0xFFFF, L"Undo (Ctrl+Z) takes it back.");
+    t.control(kButton, BS_DEFPUSHBUTTON | WS_TABSTOP, 160, 274, 55, 14, IDOK,
+              replacing ? L"&Replace" : L"&Add");
+    t.control(kButton, BS_PUSHBUTTON | WS_TABSTOP, 220, 274, 53, 14, IDCANCEL, L"Cancel");
+    AddDialog state{&files, {}};
     if (DialogBoxIndirectParamW(GetModuleHandleW(nullptr), t.get(), owner, addProc,
-                                reinterpret_cast<LPARAM>(&choice)) != IDOK)
+                                reinterpret_cast<LPARAM>(&state)) != IDOK)
         return std::nullopt;
-    return choice;
+    return state.choice;
 }
 
 }  // namespace pw

@@ -1,11 +1,13 @@
-// The options of adding WAV files, asked before the files are chosen: as
-// the command line's add takes them.
+// The one dialog of adding sounds, from the menu or dropped on the list: the
+// files listed with the options of the command line's add; its Add button is
+// the only confirmation.
 #pragma once
 
 #include <windows.h>
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tpa_format.h"
 
@@ -18,7 +20,10 @@ struct AddChoice {
     std::optional<FloatBits> attenuation, volume;  // none: the usual values
 };
 
-// None when cancelled.
-std::optional<AddChoice> askAddOptions(HWND owner);
+// `title` says what is asked ("Add 2 sounds to sounds.tpa"); with `replacing`
+// the one file takes a sound's place and empty floats keep its own. None when
+// cancelled.
+std::optional<AddChoice> askAddOptions(HWND owner, const std::wstring& title,
+                                       const std::vector<std::wstring>& files, bool replacing);
 
 }  // namespace pw

@@ -65,7 +65,8 @@ std::wstring floatText(FloatBits bits) {
     return wideOfUtf8(std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
 }
 
-std::vector<ArchiveRow> archiveRows(const Archive& a, ByteSource& src) {
+std::vector<ArchiveRow> archiveRows(const Archive& a, ByteSource& src, const ProgressFn& progress,
+                                    const CancelFlag* cancel) {
     std::vector<std::vector<size_t>> bySound(a.sounds.size());
     for (size_t i = 0; i < a.ids.size(); ++i) bySound[a.ids[i].sound].push_back(i);
     std::vector<std::wstring> captionOfSound(a.sounds.size());
@@ -73,6 +74,8 @@ std::vector<ArchiveRow> archiveRows(const Archive& a, ByteSource& src) {
 
     std::vector<ArchiveRow> rows(a.ids.size());
     for (size_t i = 0; i < a.ids.size(); ++i) {
+        if (cancelRequested(cancel)) return {};
+        if (progress) progress(i, a.ids.size());
         const Identifier& id = a.ids[i];
         const CauHeader h = decodeCauHeader(id.header.data());
         ArchiveRow& row = rows[i];

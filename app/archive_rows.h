@@ -9,6 +9,7 @@
 
 #include "archive.h"
 #include "byte_source.h"
+#include "progress.h"
 
 namespace pw {
 
@@ -42,8 +43,10 @@ struct ArchiveRow {
 };
 
 // A row for each identifier, in index order. Captions are read from `src`,
-// the file the archive was read from.
-std::vector<ArchiveRow> archiveRows(const Archive& a, ByteSource& src);
+// the file the archive was read from. None once `cancel` is requested.
+std::vector<ArchiveRow> archiveRows(const Archive& a, ByteSource& src,
+                                    const ProgressFn& progress = {},
+                                    const CancelFlag* cancel = nullptr);
 
 // `order` (indexes into `rows`) sorted by `column`; rows that compare equal
 // keep index order, so a second click gives the exact reverse.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "dialogs.h"
 #include "file_io.h"
 #include "floats_dialog.h"
+#include "job_strip.h"
 #include "manifest.h"
 #include "names_dialog.h"
 #include "paths.h"
@@ -47,9 +49,6 @@ constexpr wchar_t kErrorCaption[] = L"Packwright - Error";
 // Posted to itself: a rename typed into the list is applied once the list
 // has finished its own editing.
 constexpr UINT kApplyRename = WM_APP + 1;
-// From the thread that writes an edit: how far it is, and that it is done.
-constexpr UINT kWriteProgress = WM_APP + 2;
-constexpr UINT kWriteDone = WM_APP + 3;
 // Moves the cursor of a sound playing.
 constexpr UINT_PTR kPlayTimer = 1;
 constexpr size_t kNoSound = SIZE_MAX;
@@ -74,10 +73,11 @@ constexpr ArchiveCommand kCommands[] = {
     {0, PW_ARC_RECOVER_NAMES, L"Recover na&mes from level files\u2026", 0, 0},
     {0, PW_ARC_RELOAD, L"&Reload\tF5", FVIRTKEY, VK_F5},
     {0, PW_ARC_CLOSE, L"&Close", 0, 0},
+    {kNoMenu, PW_ARC_CANCEL, nullptr, FVIRTKEY, VK_ESCAPE},
     {1, PW_ARC_UNDO, L"&Undo\tCtrl+Z", FVIRTKEY | FCONTROL, 'Z'},
     {1, PW_ARC_ADD, L"A&dd sounds\u2026\tIns", FVIRTKEY, VK_INSERT},
-    {1, PW_ARC_ADD_WITH_OPTIONS, L"Add sounds &with options\u2026\tCtrl+Ins", FVIRTKEY | FCONTROL,
-     VK_INSERT},
+    // The key of the add dialog's former second entry: the one dialog now.
+    {kNoMenu, PW_ARC_ADD_WITH_OPTIONS, nullptr, FVIRTKEY | FCONTROL, VK_INSERT},
     {1, PW_ARC_REPLACE, L"Re&place sound\u2026\tCtrl+R", FVIRTKEY | FCONTROL, 'R'},
     {1, PW_ARC_REMOVE, L"&Remove\tDel", FVIRTKEY, VK_DELETE},
     {1, PW_ARC_RENAME, L"Re&name\tF2", FVIRTKEY, VK_F2},
@@ -105,7 +105,6 @@ struct View {
     bool descending = false;
     bool canUndo = false;
     bool undoHasListing = false;
-    bool busy = false;        // an edit is being written
     std::wstring lastChange;  // what Undo takes back
     size_t renaming = 0;      // the identifier of a rename being applied
     std::wstring renamedTo;
@@ -116,6 +115,8 @@ struct View {
     StripContent strip;
     SoundPlayer player;
     bool ticking = false;
+    // Last, so that it goes first: it waits for the work it runs.
+    JobStrip jobs;
 };
 
 std::vector<HWND>& openWindows() {
@@ -152,37 +153,55 @@ bool fileExists(const std::wstring& path) {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// Reads the archive and its listing into the view; why not, when it cannot.
-std::string loadArchive(View& v) {
+// An archive read with its listing and its rows, on the worker.
+struct Loaded {
+    std::string why;  // why it cannot be shown; empty once read
+    Archive archive;
+    std::optional<std::string> listing;  // the listing beside it, when there is one
+    bool writable = false;
+    std::vector<ArchiveRow> rows;
+};
+
+Loaded readArchiveFile(const std::string& path, const JobControl& control) {
+    Loaded out;
     FileSource src;
-    if (Status s = src.open(v.path); !s.ok()) return s.why;
+    if (Status s = src.open(path); !s.ok()) {
+        out.why = s.why;
+        return out;
+    }
     ArchiveRead read = readArchive(src);
     if (!read.usable()) {
-        std::string why = v.path + " is not an archive the game can read";
+        out.why = path + " is not an archive the game can read";
         for (const Problem& p : read.problems)
             if (p.breaksIndex) {
-                why += ": " + p.message;
+                out.why += ": " + p.message;
                 break;
             }
-        return why;
+        return out;
     }
     // A sound past the end of the file can be looked at, not written back.
-    v.writable = std::none_of(read.problems.begin(), read.problems.end(),
-                              [](const Problem& p) { return !p.note; });
-    const std::string listing = companionListingPath(v.path);
-    v.listing.reset();
+    out.writable = std::none_of(read.problems.begin(), read.problems.end(),
+                                [](const Problem& p) { return !p.note; });
+    const std::string listing = companionListingPath(path);
     std::string text;
     if (fileExists(wideOfPath(listing))) {
-        v.listing = listing;
+        out.listing = listing;
         text = readSmallFile(listing, kMaxListingBytes).value;  // empty when unreadable
     }
     nameIdentifiers(read.archive, text);
-    v.archive = std::move(read.archive);
-    v.rows = archiveRows(v.archive, src);
+    out.archive = std::move(read.archive);
+    out.rows = archiveRows(out.archive, src, control.progress, control.cancel);
+    return out;
+}
+
+void applyLoaded(View& v, Loaded&& l) {
+    v.archive = std::move(l.archive);
+    v.listing = std::move(l.listing);
+    v.writable = l.writable;
+    v.rows = std::move(l.rows);
     v.order.resize(v.rows.size());
     for (size_t i = 0; i < v.order.size(); ++i) v.order[i] = i;
     sortRows(v.order, v.rows, v.sortColumn, v.descending);
-    return {};
 }
 
 void forgetSound(View& v);
@@ -198,19 +217,70 @@ void showArchive(View& v) {
     SetWindowTextW(v.window, title.c_str());
 }
 
-// Reads the file again after a change; a box says why when it cannot.
-bool reload(View& v) {
-    if (std::string why = loadArchive(v); !why.empty()) {
-        v.archive = Archive{};
-        v.rows.clear();
-        v.order.clear();
-        v.writable = false;
-        showArchive(v);
-        errorBox(v.window, wideOfUtf8(why));
+void clearArchive(View& v) {
+    v.archive = Archive{};
+    v.rows.clear();
+    v.order.clear();
+    v.writable = false;
+    showArchive(v);
+}
+
+// Shows what was read, or empties the list and says why in a box.
+bool showLoaded(View& v, Loaded&& l) {
+    if (!l.why.empty()) {
+        clearArchive(v);
+        errorBox(v.window, wideOfUtf8(l.why));
         return false;
     }
+    applyLoaded(v, std::move(l));
     showArchive(v);
     return true;
+}
+
+enum class ReadOutcome { Read, Failed, Cancelled };
+using AfterRead = std::function<void(View& v, ReadOutcome outcome, const std::string& why)>;
+
+// Reads the file (again) on the worker, then shows it and runs `then`. A
+// cancelled read leaves the window as it was; a failed one is `then`'s to tell.
+void startRead(View& v, bool cancellable, AfterRead then) {
+    auto loaded = std::make_shared<Loaded>();
+    View* view = &v;
+    const std::string path = v.path;
+    const bool started = v.jobs.start(
+        L"Reading " + wideOfPath(fileNameOf(path)) + L"\u2026",
+        [loaded, path](const JobControl& c) { *loaded = readArchiveFile(path, c); },
+        [view, loaded, then, cancellable](bool cancelled) {
+            View& v = *view;
+            if (cancelled && cancellable) {
+                then(v, ReadOutcome::Cancelled, {});
+                return;
+            }
+            if (!loaded->why.empty()) {
+                clearArchive(v);
+                then(v, ReadOutcome::Failed, loaded->why);
+                return;
+            }
+            applyLoaded(v, std::move(*loaded));
+            showArchive(v);
+            then(v, ReadOutcome::Read, {});
+        },
+        cancellable);
+    if (!started)
+        errorBox(v.window, L"No thread could be had to read " + wideOfPath(v.path) + L".");
+}
+
+// Reads the file again after a change, and says `done` once shown.
+void reload(View& v, const std::wstring& done, bool cancellable) {
+    setMessage(v, L"Reading\u2026");
+    startRead(v, cancellable, [done](View& v, ReadOutcome outcome, const std::string& why) {
+        if (outcome == ReadOutcome::Read) setMessage(v, done);
+        if (outcome == ReadOutcome::Cancelled)
+            setMessage(v, L"Reading cancelled; the list is as it was.");
+        if (outcome == ReadOutcome::Failed) {
+            setMessage(v, L"");
+            errorBox(v.window, wideOfUtf8(why));
+        }
+    });
 }
 
 // The identifiers of the selected rows, in list order.
@@ -259,92 +329,107 @@ struct Scratch {
     }
 };
 
-// A write in progress, on a thread of its own so that the window keeps
-// painting; it owns what the writer reads.
-struct WriteJob {
-    HWND window = nullptr;
+struct EditJob;
+// Work an edit does on the worker before it is written, such as making
+// WAV files game-ready: the text of the box that says why the edit cannot be
+// made, or "" to write it.
+using PrepareEdit = std::function<std::wstring(EditJob& job, const JobControl& control)>;
+
+// An edit being written on the worker; it owns what the writer reads.
+struct EditJob {
     Archive edited;
     ArchiveTarget target;
     std::wstring done;
     EditNotes notes;
     Scratch scratch;
     bool hasListing = false;
+    PrepareEdit prepare;
+    std::wstring refused;
+    bool wrote = false;
     WriteResult result;
+    Loaded loaded;  // the file read back once written
 };
 
-DWORD WINAPI runWriteJob(void* param) {
-    auto* job = static_cast<WriteJob*>(param);
-    size_t lastPercent = 101;
-    job->result = writeArchive(job->edited, job->target, [job, &lastPercent](size_t d, size_t t) {
-        const size_t percent = t ? d * 100 / t : 0;
-        if (percent == lastPercent) return;
-        lastPercent = percent;
-        PostMessageW(job->window, kWriteProgress, percent, 0);
-    });
-    // A window closed meanwhile takes no answer: the job is the thread's to free.
-    if (!PostMessageW(job->window, kWriteDone, 0, reinterpret_cast<LPARAM>(job))) delete job;
-    return 0;
+void runEdit(EditJob& job, const JobControl& c) {
+    if (job.prepare) {
+        job.refused = job.prepare(job, c);
+        if (!job.refused.empty() || c.cancelled()) return;
+    }
+    job.wrote = true;
+    job.result = writeArchive(job.edited, job.target, c.progress, {}, c.cancel);
+    // Once the new file is in place the read back is not cancelled: the list
+    // must show what the file now holds.
+    if (job.result.status.ok() || job.result.archiveReplaced)
+        job.loaded = readArchiveFile(job.target.path, JobControl{});
 }
+
+void finishEdit(View& v, EditJob& job);
 
 // The edit's last step, as the command line's: the model written over the
 // archive (and the listing), the previous file kept for Undo, the list read
-// back from the new file once written (finishWrite).
-bool commit(View& v, const Archive& edited, const std::wstring& done, const EditNotes& notes,
-            std::vector<std::string> scratch = {}) {
+// back from the new file once written (finishEdit).
+bool commit(View& v, Archive edited, const std::wstring& done, const EditNotes& notes,
+            PrepareEdit prepare = {}) {
     const std::wstring archive = wideOfPath(v.path);
     const std::optional<std::wstring> listing =
         v.listing ? std::optional(wideOfPath(*v.listing)) : std::nullopt;
-    if (!keepPrevious(archive) || (listing && !keepPrevious(*listing))) {
+    auto dropPending = [&] {
         DeleteFileW((archive + kPendingSuffix).c_str());
+        if (listing) DeleteFileW((*listing + kPendingSuffix).c_str());
+    };
+    if (!keepPrevious(archive) || (listing && !keepPrevious(*listing))) {
+        dropPending();
         errorBox(v.window, wideOfPath(v.path) +
                                L" is unchanged: no copy of it could be kept for Undo beside it.");
         return false;
     }
-    auto job = std::make_unique<WriteJob>();
-    job->window = v.window;
-    job->edited = edited;
+    auto job = std::make_shared<EditJob>();
+    job->edited = std::move(edited);
     job->target.path = v.path;
     job->target.listingPath = v.listing;
     job->target.sourcePath = v.path;
     job->done = done;
     job->notes = notes;
-    job->scratch.paths = std::move(scratch);
     job->hasListing = listing.has_value();
-    v.busy = true;
+    job->prepare = std::move(prepare);
     setMessage(v, L"Writing\u2026");
-    HANDLE thread = CreateThread(nullptr, 0, runWriteJob, job.get(), 0, nullptr);
-    if (!thread) {
-        v.busy = false;
-        DeleteFileW((archive + kPendingSuffix).c_str());
-        if (listing) DeleteFileW((*listing + kPendingSuffix).c_str());
+    View* view = &v;
+    if (!v.jobs.start(
+            L"Writing " + wideOfPath(fileNameOf(v.path)) + L"\u2026",
+            [job](const JobControl& c) { runEdit(*job, c); },
+            [view, job](bool) { finishEdit(*view, *job); })) {
+        dropPending();
+        setMessage(v, L"");
         errorBox(v.window, wideOfPath(v.path) + L" is unchanged: no thread to write it on.");
         return false;
     }
-    job.release();
-    CloseHandle(thread);
     return true;
 }
 
-void finishWrite(View& v, std::unique_ptr<WriteJob> job) {
-    v.busy = false;
+void finishEdit(View& v, EditJob& job) {
     const std::wstring archive = wideOfPath(v.path);
     const std::optional<std::wstring> listing =
-        job->hasListing ? std::optional(wideOfPath(*job->target.listingPath)) : std::nullopt;
-    const WriteResult& r = job->result;
-    if (!r.status.ok() && !r.archiveReplaced) {
+        job.hasListing ? std::optional(wideOfPath(*job.target.listingPath)) : std::nullopt;
+    const WriteResult& r = job.result;
+    if (!job.wrote || (!r.status.ok() && !r.archiveReplaced)) {
         DeleteFileW((archive + kPendingSuffix).c_str());
         if (listing) DeleteFileW((*listing + kPendingSuffix).c_str());
         setMessage(v, L"");
-        errorBox(v.window, wideOfPath(v.path) + L" is unchanged: " + wideOfUtf8(r.status.why));
+        if (!job.refused.empty())
+            errorBox(v.window, job.refused);
+        else if (!job.wrote || r.status.code == kCancelledCode)
+            setMessage(v, L"Cancelled; " + archive + L" is unchanged.");
+        else
+            errorBox(v.window, archive + L" is unchanged: " + wideOfUtf8(r.status.why));
         return;
     }
     promotePending(archive);
     if (listing) promotePending(*listing);
     v.canUndo = true;
     v.undoHasListing = listing.has_value();
-    v.lastChange = job->done;
-    if (!r.status.ok()) errorBox(v.window, wideOfPath(v.path) + L": " + wideOfUtf8(r.status.why));
-    if (reload(v)) setMessage(v, job->done + notesText(job->notes));
+    v.lastChange = job.done;
+    if (!r.status.ok()) errorBox(v.window, archive + L": " + wideOfUtf8(r.status.why));
+    if (showLoaded(v, std::move(job.loaded))) setMessage(v, job.done + notesText(job.notes));
 }
 
 // Beside the strip: every caption line with its time while the sound is
@@ -553,7 +638,8 @@ void onUndo(View& v) {
         MoveFileExW((listing + kUndoSuffix).c_str(), listing.c_str(), MOVEFILE_REPLACE_EXISTING);
     }
     v.canUndo = false;
-    if (reload(v)) setMessage(v, L"Undone: " + v.lastChange);
+    // The file is back as it was: the list must follow it, so no cancel.
+    reload(v, L"Undone: " + v.lastChange, false);
 }
 
 // Why a WAV was not made into a sound, as the command line says it.
@@ -570,7 +656,7 @@ std::wstring notConvertedText(const std::string& file, const ConvertResult& r) {
 // place of that identifier's sound. All or nothing: the first file refused
 // stops it.
 void addFiles(View& v, const std::vector<std::string>& files, std::optional<size_t> replacing,
-              const AddChoice& choice = {}) {
+              const AddChoice& choice) {
     if (files.empty() || refuseReadOnly(v)) return;
     // The caption folded as --ascii folds it; one it cannot fold is named.
     std::string caption;
@@ -585,57 +671,78 @@ void addFiles(View& v, const std::vector<std::string>& files, std::optional<size
         }
         caption = std::move(prepared.text);
     }
-    Scratch scratch;
-    Archive edited = v.archive;
-    EditNotes notes;
-    std::wstring done;
     for (const std::string& file : files) {
         const std::string fileName = fileNameOf(file);
-        const bool wav = endsWithNoCase(fileName, ".wav");
-        if (!wav && !endsWithNoCase(fileName, ".cau")) {
+        if (!endsWithNoCase(fileName, ".wav") && !endsWithNoCase(fileName, ".cau")) {
             errorBox(v.window, wideOfPath(file) +
                                    L": only CAU files (NAME.cau) and WAV files (NAME.wav) are "
                                    L"sounds.\n\n" +
                                    wideOfPath(v.path) + L" is unchanged.");
             return;
         }
-        const std::string name =
-            replacing ? v.archive.nameOf(*replacing) : fileName.substr(0, fileName.size() - 4);
-        std::string source = file;
-        if (wav) {
-            source = temporaryPathBeside(v.path);
-            scratch.paths.push_back(source);
-            ConvertOptions options;
-            options.unplayable = Unplayable::MakeReady;
-            options.adpcm = choice.adpcm;
-            options.mono = choice.mono;
-            ConvertResult r = convertWavToCau(file, source, caption, options);
-            if (!r.written()) {
-                errorBox(v.window, notConvertedText(file, r) + L"\n\n" + wideOfPath(v.path) +
-                                       L" is unchanged.");
-                return;
-            }
-            if (!r.changes.empty()) notes.lines.push_back(fileName + ": " + r.changes);
-        } else if (!caption.empty()) {
-            notes.lines.push_back(fileName + ": a CAU file keeps its own caption");
-        }
-        AddRequest request;
-        request.path = source;
-        request.label = file;
-        request.name = name;
-        request.replace = replacing.has_value();
-        request.attenuation = choice.attenuation;
-        request.volume = choice.volume;
-        if (Status s = addSound(edited, request, notes); !s.ok()) {
-            errorBox(v.window,
-                     wideOfUtf8(s.why) + L".\n\n" + wideOfPath(v.path) + L" is unchanged.");
-            return;
-        }
-        done += (done.empty() ? L"" : L", ") + std::wstring(replacing ? L"Replaced " : L"Added ") +
-                wideOfUtf8(name);
     }
-    // The writer reads the converted files: they go with the write.
-    commit(v, edited, done, notes, std::exchange(scratch.paths, {}));
+    const std::optional<std::string> replacedName =
+        replacing ? std::optional(v.archive.nameOf(*replacing)) : std::nullopt;
+    // Converting WAV files takes time: it is the job's first part, on the worker.
+    PrepareEdit convert = [files, replacedName, choice, caption, path = v.path](
+                              EditJob& job, const JobControl& c) -> std::wstring {
+        const std::wstring unchanged = L"\n\n" + wideOfPath(path) + L" is unchanged.";
+        job.done.clear();
+        for (size_t k = 0; k < files.size(); ++k) {
+            if (c.cancelled()) return {};
+            if (c.progress) c.progress(k, files.size());
+            const std::string& file = files[k];
+            const std::string fileName = fileNameOf(file);
+            const bool wav = endsWithNoCase(fileName, ".wav");
+            const std::string name =
+                replacedName ? *replacedName : fileName.substr(0, fileName.size() - 4);
+            std::string source = file;
+            if (wav) {
+                source = temporaryPathBeside(path);
+                job.scratch.paths.push_back(source);
+                ConvertOptions options;
+                options.unplayable = Unplayable::MakeReady;
+                options.adpcm = choice.adpcm;
+                options.mono = choice.mono;
+                ConvertResult r = convertWavToCau(file, source, caption, options);
+                if (!r.written()) return notConvertedText(file, r) + unchanged;
+                if (!r.changes.empty()) job.notes.lines.push_back(fileName + ": " + r.changes);
+            } else if (!caption.empty()) {
+                job.notes.lines.push_back(fileName + ": a CAU file keeps its own caption");
+            }
+            AddRequest request;
+            request.path = source;
+            request.label = file;
+            request.name = name;
+            request.replace = replacedName.has_value();
+            request.attenuation = choice.attenuation;
+            request.volume = choice.volume;
+            if (Status s = addSound(job.edited, request, job.notes); !s.ok())
+                return wideOfUtf8(s.why) + L"." + unchanged;
+            job.done += (job.done.empty() ? L"" : L", ") +
+                        std::wstring(replacedName ? L"Replaced " : L"Added ") + wideOfUtf8(name);
+        }
+        return {};
+    };
+    commit(v, v.archive, L"", EditNotes{}, std::move(convert));
+}
+
+// The add dialog for `files`, listing them with the options; its Add (or
+// Replace) is the one confirmation.
+void askAndAdd(View& v, const std::vector<std::string>& files, std::optional<size_t> replacing) {
+    if (files.empty() || refuseReadOnly(v)) return;
+    std::vector<std::wstring> names;
+    for (const std::string& f : files) names.push_back(wideOfPath(fileNameOf(f)));
+    const std::wstring archive = wideOfPath(fileNameOf(v.path));
+    const std::wstring title =
+        replacing
+            ? L"Replace " + nameOf(v, *replacing) + L" in " + archive
+            : L"Add " +
+                  (files.size() == 1 ? names[0] : std::to_wstring(files.size()) + L" sounds") +
+                  L" to " + archive;
+    if (std::optional<AddChoice> choice =
+            askAddOptions(v.window, title, names, replacing.has_value()))
+        addFiles(v, files, replacing, *choice);
 }
 
 std::optional<size_t> singleSelection(View& v, const wchar_t* what) {
@@ -648,11 +755,11 @@ std::optional<size_t> singleSelection(View& v, const wchar_t* what) {
 void onReplace(View& v) {
     if (std::optional<size_t> i = singleSelection(v, L"replace"))
         if (std::optional<std::string> file = openSoundFileDialog(v.window))
-            addFiles(v, {*file}, *i);
+            askAndAdd(v, {*file}, *i);
 }
 
 // Files dropped from Explorer: one on a row replaces that sound, others are
-// added under their own names. Either way it asks once.
+// added under their own names. Either way the add dialog asks once.
 void onDrop(View& v, HDROP drop) {
     std::vector<std::string> files;
     const UINT n = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
@@ -672,22 +779,7 @@ void onDrop(View& v, HDROP drop) {
     std::optional<size_t> replacing;
     if (row >= 0 && static_cast<size_t>(row) < v.order.size() && files.size() == 1)
         replacing = v.rows[v.order[static_cast<size_t>(row)]].identifier;
-    std::wstring question;
-    if (replacing) {
-        question = L"Put " + wideOfPath(fileNameOf(files[0])) + L" in place of " +
-                   nameOf(v, *replacing) + L" in " + wideOfPath(fileNameOf(v.path)) + L"?";
-    } else {
-        question = L"Add " +
-                   (files.size() == 1 ? wideOfPath(fileNameOf(files[0]))
-                                      : std::to_wstring(files.size()) + L" files") +
-                   L" to " + wideOfPath(fileNameOf(v.path)) + L"?";
-        for (size_t k = 0; k < files.size() && k < 10 && files.size() > 1; ++k)
-            question += L"\n    " + wideOfPath(fileNameOf(files[k]));
-    }
-    question += L"\n\nWAV files are made game-ready first. Undo (Ctrl+Z) takes the change back.";
-    if (MessageBoxW(v.window, question.c_str(), kBoxCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)
-        return;
-    addFiles(v, files, replacing);
+    askAndAdd(v, files, replacing);
 }
 
 // The selection, or with none selected every sound once (by its first
@@ -697,12 +789,13 @@ void onDrop(View& v, HDROP drop) {
 
 // The manifest of a whole archive extracted, by which pack makes it again;
 // a manifest there already is kept. What became of it, for the status line.
-std::wstring writeExtractManifest(const View& v, const std::string& dir,
+std::wstring writeExtractManifest(const Archive& archive, const std::string& archivePath,
+                                  const std::string& dir,
                                   const std::vector<std::string>& fileOfSound) {
     const std::string target = dir + std::string(kManifestFileName);
     if (fileExists(wideOfPath(target)))
         return L"; " + wideOfPath(std::string(kManifestFileName)) + L" kept, as one was there";
-    const std::string text = writeManifest(v.archive, fileOfSound, loadMaterialNames(v.path));
+    const std::string text = writeManifest(archive, fileOfSound, loadMaterialNames(archivePath));
     AtomicOutFile out;
     Status s = out.open(target);
     if (s.ok()) s = out.write(text.data(), text.size());
@@ -711,6 +804,82 @@ std::wstring writeExtractManifest(const View& v, const std::string& dir,
     return L" with " + wideOfPath(std::string(kManifestFileName));
 }
 
+// An extract on the worker: what it was given and what became of it.
+struct ExtractJob {
+    Archive archive;
+    std::string path;
+    std::vector<size_t> chosen;
+    ExtractTarget where;
+    bool whole = false;
+    size_t written = 0, kept = 0;
+    std::vector<std::string> files;  // written, removed again on cancel
+    std::wstring failures, manifest;
+    std::string dir;
+};
+
+void runExtract(ExtractJob& job, const JobControl& c) {
+    const Archive& a = job.archive;
+    FileSource src;
+    if (Status s = src.open(job.path); !s.ok()) {
+        job.failures = wideOfUtf8(s.why) + L"\n";
+        return;
+    }
+    job.dir = dirOf(job.where.path);
+    const std::string extension = job.where.wav ? ".wav" : ".cau";
+    std::vector<std::string> used;
+    std::vector<uint8_t> buffer;
+    // The CAU file each sound is (or, as a WAV, converts back to), for the manifest.
+    std::vector<std::string> fileOfSound(a.sounds.size());
+    for (size_t k = 0; k < job.chosen.size(); ++k) {
+        if (c.cancelled()) break;
+        if (c.progress) c.progress(k, job.chosen.size());
+        const size_t i = job.chosen[k];
+        std::string target = job.where.path;
+        const std::string base = fileNameOf(target);
+        fileOfSound[a.ids[i].sound] = base.substr(0, base.size() - 4) + ".cau";
+        if (job.chosen.size() > 1) {
+            std::string name = a.nameOf(i);
+            if (!unsafeNameReason(name).empty() || (job.whole && !manifestHolds(name)) ||
+                std::find(used.begin(), used.end(), foldedName(name)) != used.end())
+                name = sampleIdName(a.ids[i].id) + "_" + std::to_string(i);
+            used.push_back(foldedName(name));
+            target = job.dir + name + extension;
+            fileOfSound[a.ids[i].sound] = name + ".cau";
+            if (fileExists(wideOfPath(target))) {
+                ++job.kept;
+                continue;
+            }
+        }
+        if (sameFile(target, job.path)) {
+            job.failures += wideOfPath(target) + L": is the archive itself; not written\n";
+            continue;
+        }
+        const ArchiveSound& sound = a.sounds[a.ids[i].sound];
+        if (Status s =
+                writeArchivedSound(src, sound.offset, sound.size, job.where.wav, target, buffer);
+            !s.ok()) {
+            job.failures += wideOfPath(target) + L": " + wideOfUtf8(s.why) + L"\n";
+            continue;
+        }
+        job.files.push_back(target);
+        ++job.written;
+    }
+    if (c.cancelled()) {
+        // Each file was written whole under a temporary name: none is partial,
+        // and those done go again.
+        for (const std::string& f : job.files) DeleteFileW(wideOfPath(f).c_str());
+        return;
+    }
+    if (job.whole)
+        for (size_t i : job.chosen)
+            if (isBuiltinPlaceholder(src, a, i)) fileOfSound[a.ids[i].sound].clear();
+    if (job.whole) job.manifest = writeExtractManifest(a, job.path, job.dir, fileOfSound);
+}
+
+// The selection, or with none selected every sound once (by its first
+// identifier), as CAU or WAV files: one sound at the path chosen, several
+// into its folder under their names. A name no file can take, or one taken
+// already, is written under the id's name; files there are kept.
 void onExtract(View& v) {
     std::vector<size_t> chosen = selectedIdentifiers(v);
     // The whole archive goes with its manifest.
@@ -730,61 +899,33 @@ void onExtract(View& v) {
     std::optional<ExtractTarget> where =
         extractDialog(v.window, title, nameOf(v, chosen[0]) + L".cau");
     if (!where) return;
-    FileSource src;
-    if (Status s = src.open(v.path); !s.ok()) {
-        errorBox(v.window, wideOfUtf8(s.why));
-        return;
-    }
-    const std::string dir = dirOf(where->path);
-    const std::string extension = where->wav ? ".wav" : ".cau";
-    size_t written = 0, kept = 0;
-    std::wstring failures;
-    std::vector<std::string> used;
-    std::vector<uint8_t> buffer;
-    // The CAU file each sound is (or, as a WAV, converts back to), for the manifest.
-    std::vector<std::string> fileOfSound(v.archive.sounds.size());
-    for (size_t i : chosen) {
-        std::string target = where->path;
-        const std::string base = fileNameOf(target);
-        fileOfSound[v.archive.ids[i].sound] = base.substr(0, base.size() - 4) + ".cau";
-        if (chosen.size() > 1) {
-            std::string name = v.archive.nameOf(i);
-            if (!unsafeNameReason(name).empty() || (whole && !manifestHolds(name)) ||
-                std::find(used.begin(), used.end(), foldedName(name)) != used.end())
-                name = sampleIdName(v.archive.ids[i].id) + "_" + std::to_string(i);
-            used.push_back(foldedName(name));
-            target = dir + name + extension;
-            fileOfSound[v.archive.ids[i].sound] = name + ".cau";
-            if (fileExists(wideOfPath(target))) {
-                ++kept;
-                continue;
+    auto job = std::make_shared<ExtractJob>();
+    job->archive = v.archive;
+    job->path = v.path;
+    job->chosen = std::move(chosen);
+    job->where = *where;
+    job->whole = whole;
+    View* view = &v;
+    setMessage(v, L"Extracting\u2026");
+    v.jobs.start(
+        L"Extracting from " + wideOfPath(fileNameOf(v.path)) + L"\u2026",
+        [job](const JobControl& c) { runExtract(*job, c); },
+        [view, job](bool cancelled) {
+            View& v = *view;
+            if (cancelled) {
+                setMessage(v, L"Extract cancelled; the " + std::to_wstring(job->files.size()) +
+                                  L" files it had written were removed.");
+                return;
             }
-        }
-        if (sameFile(target, v.path)) {
-            failures += wideOfPath(target) + L": is the archive itself; not written\n";
-            continue;
-        }
-        const ArchiveSound& sound = v.archive.sounds[v.archive.ids[i].sound];
-        if (Status s =
-                writeArchivedSound(src, sound.offset, sound.size, where->wav, target, buffer);
-            !s.ok()) {
-            failures += wideOfPath(target) + L": " + wideOfUtf8(s.why) + L"\n";
-            continue;
-        }
-        ++written;
-    }
-    if (whole)
-        for (size_t i : chosen)
-            if (isBuiltinPlaceholder(src, v.archive, i))
-                fileOfSound[v.archive.ids[i].sound].clear();
-    const std::wstring manifest = whole ? writeExtractManifest(v, dir, fileOfSound) : L"";
-    setMessage(v, L"Extracted " + std::to_wstring(written) + L" into " + wideOfPath(dir) +
-                      (kept ? L"; " + std::to_wstring(kept) +
-                                  L" kept, as files of their names "
-                                  L"were there"
-                            : L"") +
-                      manifest);
-    if (!failures.empty()) errorBox(v.window, L"Not extracted:\n\n" + failures);
+            setMessage(v, L"Extracted " + std::to_wstring(job->written) + L" into " +
+                              wideOfPath(job->dir) +
+                              (job->kept ? L"; " + std::to_wstring(job->kept) +
+                                               L" kept, as files of their names "
+                                               L"were there"
+                                         : L"") +
+                              job->manifest);
+            if (!job->failures.empty()) errorBox(v.window, L"Not extracted:\n\n" + job->failures);
+        });
 }
 
 // Selects identifier `i`'s row alone and shows it.
@@ -802,25 +943,48 @@ void selectIdentifier(View& v, size_t i) {
     setMessage(v, L"Entry " + std::to_wstring(i) + L" is not in the list.");
 }
 
-// The archive checked as the command line's verify checks it.
+// The archive checked as the command line's verify checks it, on the worker.
 void onVerify(View& v) {
-    Problems found;
-    {
-        FileSource src;
-        if (Status s = src.open(v.path); !s.ok()) {
-            errorBox(v.window, wideOfUtf8(s.why));
-            return;
-        }
-        const std::string listing =
-            v.listing ? readSmallFile(*v.listing, kMaxListingBytes).value : std::string();
-        found = verifyArchive(src, fileNameOf(v.path), listing);
-    }
-    size_t problems = 0;
-    for (const Problem& p : found) problems += p.note ? 0 : 1;
-    setMessage(v, L"Verified: " + std::to_wstring(problems) + L" problems, " +
-                      std::to_wstring(found.size() - problems) + L" notes.");
-    if (std::optional<size_t> go = showVerifyList(v.window, wideOfPath(fileNameOf(v.path)), found))
-        selectIdentifier(v, *go);
+    struct Found {
+        std::string why;
+        Problems problems;
+    };
+    auto found = std::make_shared<Found>();
+    const std::string path = v.path;
+    const std::optional<std::string> listing = v.listing;
+    View* view = &v;
+    setMessage(v, L"Verifying\u2026");
+    v.jobs.start(
+        L"Verifying " + wideOfPath(fileNameOf(path)) + L"\u2026",
+        [found, path, listing](const JobControl&) {
+            FileSource src;
+            if (Status s = src.open(path); !s.ok()) {
+                found->why = s.why;
+                return;
+            }
+            const std::string text =
+                listing ? readSmallFile(*listing, kMaxListingBytes).value : std::string();
+            found->problems = verifyArchive(src, fileNameOf(path), text);
+        },
+        [view, found](bool cancelled) {
+            View& v = *view;
+            if (cancelled) {
+                setMessage(v, L"Verify cancelled.");
+                return;
+            }
+            if (!found->why.empty()) {
+                setMessage(v, L"");
+                errorBox(v.window, wideOfUtf8(found->why));
+                return;
+            }
+            size_t problems = 0;
+            for (const Problem& p : found->problems) problems += p.note ? 0 : 1;
+            setMessage(v, L"Verified: " + std::to_wstring(problems) + L" problems, " +
+                              std::to_wstring(found->problems.size() - problems) + L" notes.");
+            if (std::optional<size_t> go =
+                    showVerifyList(v.window, wideOfPath(fileNameOf(v.path)), found->problems))
+                selectIdentifier(v, *go);
+        });
 }
 
 // One value for all of `chosen`, or none when they differ.
@@ -883,8 +1047,8 @@ void onEditCaptions(View& v) {
 
 // One change at a time: the next waits until the last one is written.
 bool refuseWhileBusy(View& v) {
-    if (!v.busy) return false;
-    setMessage(v, L"Still writing the last change; try again once it is done.");
+    if (!v.jobs.busy()) return false;
+    setMessage(v, L"Still at the last job; try again once it is done, or Esc cancels it.");
     return true;
 }
 
@@ -899,6 +1063,8 @@ void onCommand(View& v, WORD id) {
         case PW_ARC_ADD:
         case PW_ARC_ADD_WITH_OPTIONS:
         case PW_ARC_REPLACE:
+        case PW_ARC_EXTRACT:
+        case PW_ARC_VERIFY:
         case PW_ARC_CAPTIONS:
         case PW_ARC_RECOVER_NAMES:
             if (refuseWhileBusy(v)) return;
@@ -924,7 +1090,10 @@ void onCommand(View& v, WORD id) {
             onPlay(v, id == PW_ARC_PLAY);
             break;
         case PW_ARC_RELOAD:
-            if (reload(v)) setMessage(v, L"Read again from the file.");
+            reload(v, L"Read again from the file.", true);
+            break;
+        case PW_ARC_CANCEL:
+            v.jobs.cancel();
             break;
         case PW_ARC_CLOSE:
             DestroyWindow(v.window);
@@ -939,11 +1108,8 @@ void onCommand(View& v, WORD id) {
             onRename(v);
             break;
         case PW_ARC_ADD:
-            addFiles(v, openSoundFilesDialog(v.window), std::nullopt);
-            break;
         case PW_ARC_ADD_WITH_OPTIONS:
-            if (std::optional<AddChoice> choice = askAddOptions(v.window))
-                addFiles(v, openSoundFilesDialog(v.window), std::nullopt, *choice);
+            askAndAdd(v, openSoundFilesDialog(v.window), std::nullopt);
             break;
         case PW_ARC_REPLACE:
             onReplace(v);
@@ -957,8 +1123,11 @@ void onCommand(View& v, WORD id) {
         case PW_ARC_RECOVER_NAMES: {
             std::wstring said;
             auto say = [&v](const std::wstring& text) { setMessage(v, text); };
-            if (recoverNamesDialog(v.window, v.path, v.archive, said, say) && !reload(v)) break;
-            setMessage(v, said);
+            // The listing has new names: the list must show them, so no cancel.
+            if (recoverNamesDialog(v.window, v.path, v.archive, said, say))
+                reload(v, said, false);
+            else
+                setMessage(v, said);
             break;
         }
         case PW_ARC_ABOUT:
@@ -1029,7 +1198,7 @@ LRESULT onNotify(View& v, NMHDR* header) {
             return findRow(v, *reinterpret_cast<NMLVFINDITEMW*>(header));
         case LVN_BEGINLABELEDITW: {
             const int at = reinterpret_cast<NMLVDISPINFOW*>(header)->item.iItem;
-            if (!v.writable || v.busy || at < 0 || static_cast<size_t>(at) >= v.order.size())
+            if (!v.writable || v.jobs.busy() || at < 0 || static_cast<size_t>(at) >= v.order.size())
                 return TRUE;
             const size_t i = v.rows[v.order[static_cast<size_t>(at)]].identifier;
             if (v.archive.ids[i].id == kPlaceholderId) {
@@ -1101,6 +1270,7 @@ void createControls(View& v) {
     SendMessageW(v.spoken, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
                  FALSE);
     v.strip.note = L"Select a sound to see it; Space plays it.";
+    v.jobs.create(v.window, PW_ARC_CANCEL, PW_ARCHIVE_JOB_LABEL, PW_ARCHIVE_PROGRESS);
     v.status =
         CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0,
                         0, v.window, reinterpret_cast<HMENU>(PW_ARCHIVE_STATUS), instance, nullptr);
@@ -1117,10 +1287,13 @@ void layOut(View& v) {
     int parts[2] = {width * 11 / 20, -1};
     SendMessageW(v.status, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
     const int stripHeight = scaled(v.window, 96);
-    const int listHeight = std::max(0, static_cast<int>(client.bottom) - barHeight - stripHeight);
+    const int jobHeight = v.jobs.height();
+    const int listHeight =
+        std::max(0, static_cast<int>(client.bottom) - barHeight - stripHeight - jobHeight);
     MoveWindow(v.list, 0, 0, width, listHeight, TRUE);
     MoveWindow(v.wave, 0, listHeight, width * 2 / 3, stripHeight, TRUE);
     MoveWindow(v.spoken, width * 2 / 3, listHeight, width - width * 2 / 3, stripHeight, TRUE);
+    v.jobs.layOut(0, listHeight + stripHeight, width);
 }
 
 LRESULT CALLBACK archiveProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -1156,14 +1329,11 @@ LRESULT CALLBACK archiveProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
             else if (v)
                 onDrop(*v, reinterpret_cast<HDROP>(wParam));
             return 0;
-        case kWriteProgress:
-            if (v && v->busy) setMessage(*v, L"Writing\u2026 " + std::to_wstring(wParam) + L"%");
+        case kJobProgress:
+        case kJobDone:
+            // What is done may close the window: nothing of it is used after.
+            if (v) v->jobs.handle(message, wParam, lParam);
             return 0;
-        case kWriteDone: {
-            std::unique_ptr<WriteJob> job(reinterpret_cast<WriteJob*>(lParam));
-            if (v) finishWrite(*v, std::move(job));
-            return 0;
-        }
         case WM_CLOSE:
             if (v && refuseWhileBusy(*v)) return 0;
             break;
@@ -1176,6 +1346,12 @@ LRESULT CALLBACK archiveProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         case WM_DESTROY:
             if (v) stopPlaying(*v);
             if (v) dropUndo(*v);
+            // A write still running (the program ending) is cancelled by the
+            // strip as the view goes; its copy for Undo goes now.
+            if (v && v->jobs.busy()) {
+                DeleteFileW((wideOfPath(v->path) + kPendingSuffix).c_str());
+                if (v->listing) DeleteFileW((wideOfPath(*v->listing) + kPendingSuffix).c_str());
+            }
             std::erase(openWindows(), window);
             return 0;
         case WM_NCDESTROY:
@@ -1211,16 +1387,13 @@ void openArchiveWindow(const std::string& path, const std::string& placeholderPa
     auto v = std::make_unique<View>();
     v->path = path;
     v->placeholderPath = placeholderPath;
-    if (std::string why = loadArchive(*v); !why.empty()) {
-        errorBox(nullptr, wideOfUtf8(why) + L"\n\nNothing was opened.");
-        return;
-    }
     if (!registerClass()) {
         errorBox(nullptr, L"The archive window could not be made.");
         return;
     }
     View* view = v.release();
-    HWND window = CreateWindowExW(0, kClassName, L"Packwright", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+    const std::wstring title = wideOfPath(fileNameOf(path)) + L" - Packwright";
+    HWND window = CreateWindowExW(0, kClassName, title.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                                   CW_USEDEFAULT, scaled(nullptr, 960), scaled(nullptr, 540),
                                   nullptr, nullptr, GetModuleHandleW(nullptr), view);
     if (!window) {
@@ -1228,10 +1401,21 @@ void openArchiveWindow(const std::string& path, const std::string& placeholderPa
         errorBox(nullptr, L"The archive window could not be made.");
         return;
     }
-    showArchive(*view);
     DragAcceptFiles(window, TRUE);
     ShowWindow(window, SW_SHOW);
     SetFocus(view->list);
+    setMessage(*view, L"Reading\u2026");
+    // The window paints while the file is read; a read cancelled or failed
+    // takes it away again, and nothing was opened.
+    startRead(*view, true, [](View& v, ReadOutcome outcome, const std::string& why) {
+        if (outcome == ReadOutcome::Read) {
+            setMessage(v, L"");
+            return;
+        }
+        DestroyWindow(v.window);  // the view goes with it
+        if (outcome == ReadOutcome::Failed)
+            errorBox(nullptr, wideOfUtf8(why) + L"\n\nNothing was opened.");
+    });
 }
 
 void createArchiveWindow(HWND owner, const std::string& path, const std::string& placeholderPath) {

@@ -33,6 +33,12 @@
 #define PW_ARC_PLAY_FROM_START 1620
 #define PW_ARC_VERIFY 1621
 #define PW_ARC_ADD_WITH_OPTIONS 1622
+#define PW_ARC_CANCEL 1630
+
+// The strip of long work: what runs, how far it is, and its Cancel button
+// (which sends PW_ARC_CANCEL).
+#define PW_ARCHIVE_JOB_LABEL 1510
+#define PW_ARCHIVE_PROGRESS 1511
 
 // Under the list: the waveform strip and the caption line being spoken.
 #define PW_WAVE_CLASS "Packwright Wave"
@@ -57,6 +63,7 @@
 #define PW_ADD_CAPTION_FILE 2204
 #define PW_ADD_ATTENUATION 2205
 #define PW_ADD_VOLUME 2206
+#define PW_ADD_FILES 2207
 
 // The captions of a sound.
 #define PW_ARC_CAPTIONS 1623

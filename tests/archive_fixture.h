@@ -25,9 +25,8 @@ inline Bytes cauFile(pw::CauHeader h, const Bytes& data, const std::string& capt
         block = pw::encodeCaptionBlock(caption, layout);
     }
     pw::CauHeaderBytes head = pw::encodeCauHeader(h);
-    Bytes out;
+    Bytes out(head.begin(), head.end());
     out.reserve(head.size() + block.size() + data.size());
-    out.insert(out.end(), head.begin(), head.end());
     out.insert(out.end(), block.begin(), block.end());
     out.insert(out.end(), data.begin(), data.end());
     return out;

@@ -569,6 +569,40 @@ TEST(WriteArchive, AFailureLeavesTheTargetAsItWas) {
     EXPECT_EQ(tmp.names(), (std::vector<std::string>{"out.tpa"}));
 }
 
+// A cancel seen at any point, from before the first sound to just before the
+// rename, leaves the archive and its listing as they were and no temporary.
+TEST(WriteArchive, CancelAtAnyPointLeavesBothFilesAsTheyWere) {
+    const Bytes file = fx::gameArchive(fx::effectsLayout()).bytes;
+    const pw::Archive a = readBytes(file).archive;
+    const size_t sounds = 4;  // every step the progress calls count
+    for (size_t after = 0; after <= sounds; ++after) {
+        SCOPED_TRACE("cancelled after " + std::to_string(after) + " sounds");
+        fx::TempDir tmp;
+        fx::writeFile(tmp / "in.tpa", file);
+        fx::writeFile(tmp / "out.tpa", fx::pattern(9));
+        fx::writeText(tmp / "out_SampleIDs.txt", "old listing\n");
+        pw::CancelFlag cancel;
+        if (after == 0) cancel.request();
+        size_t calls = 0;
+        const pw::WriteResult w = pw::writeArchive(
+            a,
+            {(tmp / "out.tpa").string(), (tmp / "out_SampleIDs.txt").string(),
+             (tmp / "in.tpa").string()},
+            [&](size_t done, size_t) {
+                ++calls;
+                if (done >= after) cancel.request();
+            },
+            {}, &cancel);
+        EXPECT_EQ(w.status.code, pw::kCancelledCode) << w.status.why;
+        EXPECT_FALSE(w.archiveReplaced);
+        EXPECT_EQ(fx::readFile(tmp / "out.tpa"), fx::pattern(9));
+        EXPECT_EQ(fx::readText(tmp / "out_SampleIDs.txt"), "old listing\n");
+        EXPECT_EQ(tmp.names(),
+                  (std::vector<std::string>{"in.tpa", "out.tpa", "out_SampleIDs.txt"}));
+        EXPECT_LE(calls, after + 1);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Model edits.
 

@@ -17,6 +17,10 @@ Status tooLong(uint64_t total) {
                            " bytes, more than the 4,294,967,295 its format can describe");
 }
 
+Status cancelled(const ArchiveTarget& target) {
+    return Status::failure("cancelled; " + target.path + " is unchanged", kCancelledCode);
+}
+
 // The sounds' bytes, old and new, meet in one buffer that goes out in writes
 // that start and end on multiples of its size: the page cache takes those far
 // faster than a short write beside every sound, or a copy that ends inside a
@@ -105,7 +109,7 @@ std::string listingText(const Archive& a) {
 }
 
 WriteResult writeArchive(const Archive& a, const ArchiveTarget& target, const ProgressFn& progress,
-                         const SoundCheck& check) {
+                         const SoundCheck& check, const CancelFlag* cancel) {
     WriteResult r;
     auto fail = [&r](Status s) {
         r.status = std::move(s);
@@ -164,6 +168,7 @@ WriteResult writeArchive(const Archive& a, const ArchiveTarget& target, const Pr
     };
     const size_t n = order.size();
     for (size_t k = 0; k < n;) {
+        if (cancelRequested(cancel)) return fail(cancelled(target));
         const ArchiveSound& s = a.sounds[order[k]];
         if (s.origin == SoundOrigin::Placeholder) {
             const PlaceholderImage& image = placeholderImage();
@@ -210,6 +215,7 @@ WriteResult writeArchive(const Archive& a, const ArchiveTarget& target, const Pr
                 " lies past the end of the file; remove the ids that play it first"));
         if (Status st = old.seek(runStart); !st.ok()) return fail(st);
         for (uint64_t at = runStart; at < runEnd;) {
+            if (cancelRequested(cancel)) return fail(cancelled(target));
             const uint64_t stretch = std::min(runEnd - at, kWriteBehindBytes);
             if (Status st = staging.take(old, stretch); !st.ok()) return fail(st);
             dropCopied(at, at + stretch);
@@ -264,6 +270,8 @@ WriteResult writeArchive(const Archive& a, const ArchiveTarget& target, const Pr
         const std::string text = listingText(a);
         if (Status s = list.write(text.data(), text.size()); !s.ok()) return fail(s);
     }
+    // The last moment to stop: after this the new files replace the old.
+    if (cancelRequested(cancel)) return fail(cancelled(target));
     PairCommit c = commitArchiveAndListing(out, target.listingPath ? &list : nullptr);
     r.archiveReplaced = c.archiveReplaced;
     if (!c.status.ok()) return fail(c.status);

@@ -41,9 +41,11 @@ struct WriteResult {
 
 // Writes `a` under a temporary name and renames it (then the listing) over
 // the target once complete; a failure before that leaves both as they were.
-// Memory stays flat whatever the archive's size.
+// Memory stays flat whatever the archive's size. A `cancel` requested before
+// the rename removes the temporaries and fails with kCancelledCode.
 WriteResult writeArchive(const Archive& a, const ArchiveTarget& target,
-                         const ProgressFn& progress = {}, const SoundCheck& check = {});
+                         const ProgressFn& progress = {}, const SoundCheck& check = {},
+                         const CancelFlag* cancel = nullptr);
 
 // The listing's text for `a`, as writeArchive writes it.
 std::string listingText(const Archive& a);

@@ -100,14 +100,10 @@ struct Window {
     HWND list = nullptr, status = nullptr;
 };
 
-// Edits are written on a thread of the program's: the status line says
-// "Writing" until the list has been read back from the new file.
+// Long work runs on a thread of the program's: its progress bar shows
+// until the list has been read back from the file.
 void waitWritten(const Window& w) {
-    for (int tries = 0; tries < 600; ++tries) {
-        if (statusPart(w.app, w.status, 1).rfind("Writing", 0) != 0) return;
-        Sleep(50);
-    }
-    check(false, "the write did not end");
+    if (!waitIdle(w.app)) check(false, "the job did not end");
 }
 
 // The list and the file agree: the same names and ids, and each row's
@@ -223,7 +219,10 @@ void addCases(const Env& env, const Window& w, const std::string& archive, const
     writeFile(dir + "notes.txt", textBytes("not a sound"));
     pw::convertWavToCau(wavs + "drip.wav", dir + "bell.cau", "");
 
-    runCommand(w.app, PW_ARC_ADD, {chooseFile(wavs + "roar.wav")}, "add roar.wav from the menu");
+    runCommand(w.app, PW_ARC_ADD,
+               {chooseFile(wavs + "roar.wav"),
+                addDialog("Add roar.wav to sounds.tpa", "roar.wav; ", IDOK)},
+               "add roar.wav from the menu");
     checkAgainstCli(env, w, archive, "added roar");
     checkEq(statusPart(w.app, w.status, 1), "Added roar", "added: status message");
 
@@ -231,7 +230,9 @@ void addCases(const Env& env, const Window& w, const std::string& archive, const
     Rows rows = listRows(w.app, w.list, 1);
     const std::string doorId = pw::sampleIdHex(pw::computeSampleId("door"));
     selectListRows(w.app, w.list, {rowOf(rows, "door")});
-    runCommand(w.app, PW_ARC_REPLACE, {chooseFile(wavs + "deep.wav")},
+    runCommand(w.app, PW_ARC_REPLACE,
+               {chooseFile(wavs + "deep.wav"),
+                addDialog("Replace door in sounds.tpa", "deep.wav; ", IDOK)},
                "replace door with a 24-bit WAV");
     checkAgainstCli(env, w, archive, "replaced door");
     checkEq(sizeOf(w, "door"), "2036", "replaced door: the game-ready sound's size");
@@ -244,11 +245,12 @@ void addCases(const Env& env, const Window& w, const std::string& archive, const
     POINT below = listRowCentre(w.app, w.list, static_cast<int>(rows.size()) - 1);
     below.y += 200;
     dropFiles(w.app, w.app.window, {dir + "bell.cau", wavs + "drip.wav"}, below);
-    runCommand(w.app, 0, {questionBox("Add 2 files to sounds.tpa?", IDNO)},
-               "drop two files, answered No");
-    check(readFile(archive) == beforeDrop, "drop answered No: archive unchanged");
+    runCommand(w.app, 0,
+               {addDialog("Add 2 sounds to sounds.tpa", "bell.cau; drip.wav; ", IDCANCEL)},
+               "drop two files, cancelled");
+    check(readFile(archive) == beforeDrop, "drop cancelled: archive unchanged");
     dropFiles(w.app, w.app.window, {dir + "bell.cau", wavs + "drip.wav"}, below);
-    runCommand(w.app, 0, {questionBox("Add 2 files to sounds.tpa?", IDYES)},
+    runCommand(w.app, 0, {addDialog("Add 2 sounds to sounds.tpa", "bell.cau; drip.wav; ", IDOK)},
                "drop two files below the rows");
     checkAgainstCli(env, w, archive, "dropped bell and drip");
     checkEq(statusPart(w.app, w.status, 1), "Added bell, Added drip", "dropped: status message");
@@ -257,7 +259,7 @@ void addCases(const Env& env, const Window& w, const std::string& archive, const
     rows = listRows(w.app, w.list, 1);
     dropFiles(w.app, w.app.window, {wavs + "drip.wav"},
               listRowCentre(w.app, w.list, rowOf(rows, "wind")));
-    runCommand(w.app, 0, {questionBox("Put drip.wav in place of wind in sounds.tpa?", IDYES)},
+    runCommand(w.app, 0, {addDialog("Replace wind in sounds.tpa", "drip.wav; ", IDOK)},
                "drop one file on wind");
     checkAgainstCli(env, w, archive, "dropped on wind");
     checkEq(sizeOf(w, "wind"), "636", "dropped on wind: drip's sound");
@@ -266,7 +268,7 @@ void addCases(const Env& env, const Window& w, const std::string& archive, const
     const Bytes beforeText = readFile(archive);
     dropFiles(w.app, w.app.window, {dir + "notes.txt"}, below);
     runCommand(w.app, 0,
-               {questionBox("Add notes.txt to sounds.tpa?", IDYES),
+               {addDialog("Add notes.txt to sounds.tpa", "notes.txt; ", IDOK),
                 failureBox(dir + "notes.txt: only CAU files")},
                "drop a text file");
     check(readFile(archive) == beforeText, "text file refused: archive unchanged");
@@ -398,22 +400,30 @@ void extractCases(const Env& env, const Window& w, const std::string& archive,
     (void)dir;
 }
 
-// Add with options: a stereo WAV stored as mono IMA ADPCM, captioned with
-// typographic characters folded to ASCII, with its own floats.
+// Options in the add dialog of a drop: a stereo WAV stored as mono IMA
+// ADPCM, captioned with typographic characters folded to ASCII, with its own
+// floats. Ctrl+Ins, the key of the old "with options" entry, opens the same
+// dialog after the files are chosen.
 void addWithOptionsCases(const Env& env, const Window& w, const std::string& archive,
                          const std::string& dir) {
     writeFile(dir + "wav\\growl.wav", shapedWav(1, 2, 16, 4000));
-    PostMessageW(w.app.window, WM_COMMAND, PW_ARC_ADD_WITH_OPTIONS, 0);
-    HWND dialog = waitForDialogOf(w.app, 1);
-    if (!check(dialog != nullptr, "add with options: the dialog opens")) return;
-    SendMessageW(GetDlgItem(dialog, PW_ADD_ADPCM), BM_SETCHECK, BST_CHECKED, 0);
-    SendMessageW(GetDlgItem(dialog, PW_ADD_MONO), BM_SETCHECK, BST_CHECKED, 0);
-    SetDlgItemTextW(dialog, PW_ADD_CAPTION, L"Grr\u2026\r\n\u201CBack!\u201D");
-    SetDlgItemTextA(dialog, PW_ADD_ATTENUATION, "0.5");
-    SetDlgItemTextA(dialog, PW_ADD_VOLUME, "-3");
-    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-    waitClosed(dialog);
-    runCommand(w.app, 0, {chooseFile(dir + "wav\\growl.wav")}, "add growl.wav with options");
+    runCommand(w.app, PW_ARC_ADD_WITH_OPTIONS,
+               {chooseFile(dir + "wav\\growl.wav"),
+                addDialog("Add growl.wav to sounds.tpa", "growl.wav; ", IDCANCEL)},
+               "Ctrl+Ins: the add dialog, cancelled");
+    auto options = [](HWND dialog) {
+        SendMessageW(GetDlgItem(dialog, PW_ADD_ADPCM), BM_SETCHECK, BST_CHECKED, 0);
+        SendMessageW(GetDlgItem(dialog, PW_ADD_MONO), BM_SETCHECK, BST_CHECKED, 0);
+        SetDlgItemTextW(dialog, PW_ADD_CAPTION, L"Grr\u2026\r\n\u201CBack!\u201D");
+        SetDlgItemTextA(dialog, PW_ADD_ATTENUATION, "0.5");
+        SetDlgItemTextA(dialog, PW_ADD_VOLUME, "-3");
+    };
+    Rows before = listRows(w.app, w.list, 1);
+    POINT below = listRowCentre(w.app, w.list, static_cast<int>(before.size()) - 1);
+    below.y += 200;
+    dropFiles(w.app, w.app.window, {dir + "wav\\growl.wav"}, below);
+    runCommand(w.app, 0, {addDialog("Add growl.wav to sounds.tpa", "growl.wav; ", IDOK, options)},
+               "drop growl.wav with options");
     checkAgainstCli(env, w, archive, "added growl with options");
     const Json doc = cliList(env, archive);
     const Json* growl = nullptr;
@@ -629,6 +639,7 @@ void archiveMenuCases(const Env& env) {
     w.app = env.app;
     w.app.window = waitForWindow(env.app, PW_ARCHIVE_CLASS, 10);
     if (check(w.app.window != nullptr, "new archive: its window opens")) {
+        check(waitIdle(w.app), "new archive: read");
         w.list = GetDlgItem(w.app.window, PW_ARCHIVE_LIST);
         w.status = GetDlgItem(w.app.window, PW_ARCHIVE_STATUS);
         checkEq(joined(rowNames(listRows(w.app, w.list, pw::kColumnCount))),

@@ -42,7 +42,8 @@ bool openArchive(const Env& env, const std::string& archive, Opened& o, const st
         closeApp(o.app);
         return false;
     }
-    settle(o.app);
+    // The archive is read off the window's thread.
+    check(waitIdle(o.app), what + ": the archive read");
     o.list = GetDlgItem(o.app.window, PW_ARCHIVE_LIST);
     o.status = GetDlgItem(o.app.window, PW_ARCHIVE_STATUS);
     return true;
@@ -95,11 +96,7 @@ int selectedRow(HWND list) {
 }
 
 void waitWritten(const Opened& o) {
-    for (int tries = 0; tries < 600; ++tries) {
-        if (statusPart(o.app, o.status, 1).rfind("Writing", 0) != 0) return;
-        Sleep(50);
-    }
-    check(false, "the write did not end");
+    if (!waitIdle(o.app)) check(false, "the write did not end");
 }
 
 // The first dialog of the program's that is not one of `besides`.

@@ -24,6 +24,11 @@ void dirToCausCases(const Env& env);      // command 700
 void archiveCases(const Env& env);        // packwright.exe ARCHIVE and its window
 void startArgumentCases(const Env& env);  // what else it is started with
 void archiveMenuCases(const Env& env);    // Archive > Open archive, New archive
+void gameArchiveCases(const Env& env);    // an archive in the game's own layout
+void jobCases(const Env& env);            // long work: progress and Cancel
+// Writes Effects.tpa in the game's layout, with its listing, into a fresh
+// `dir`; returns its path.
+std::string writeGameArchive(const std::string& dir);
 void captionEditCases(const Env& env);    // the archive window's caption editor
 void recoverNamesCases(const Env& env);   // names recovered from level files
 void verifyGoToCases(const Env& env);     // Verify's double-click on a line

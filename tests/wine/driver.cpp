@@ -51,6 +51,10 @@ int main(int argc, char** argv) {
         archiveCases(env);
         section("Archive menu");
         archiveMenuCases(env);
+        section("game layout");
+        gameArchiveCases(env);
+        section("long work");
+        jobCases(env);
         section("started with arguments");
         startArgumentCases(env);
         section("caption editor");

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "check.h"
+#include "resource_ids.h"
 
 namespace drv {
 
@@ -73,6 +74,8 @@ std::string describe(const Step& s) {
             return "file dialog, cancel";
         case Step::MessageBox:
             return "message box \"" + s.text + "\"";
+        case Step::AddDialog:
+            return "add dialog \"" + s.text + "\"";
     }
     return {};
 }
@@ -172,6 +175,20 @@ void settle(const App& app) {
     SendMessageTimeoutA(app.window, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &result);
 }
 
+bool waitIdle(const App& app, int seconds) {
+    // What started a job has returned once the program answers.
+    settle(app);
+    HWND bar = GetDlgItem(app.window, PW_ARCHIVE_PROGRESS);
+    for (int tries = 0; tries < seconds * 20; ++tries) {
+        if (!bar || !IsWindowVisible(bar)) {
+            settle(app);
+            return true;
+        }
+        Sleep(50);
+    }
+    return false;
+}
+
 std::vector<HWND> openDialogs(const App& app) {
     DialogSearch search{app.process.dwProcessId, {}};
     EnumWindows(collectDialog, reinterpret_cast<LPARAM>(&search));
@@ -196,6 +213,33 @@ Step questionBox(const std::string& start, int answer) {
     return {Step::MessageBox, start, "Packwright", true, true, answer};
 }
 
+Step addDialog(const std::string& title, const std::string& files, int answer,
+               std::function<void(HWND)> fill) {
+    Step s{Step::AddDialog, title, "", false, false, answer};
+    s.files = files;
+    s.fill = std::move(fill);
+    return s;
+}
+
+namespace {
+std::string utf8Of(const wchar_t* text);
+
+// The add dialog's list of files, each followed by "; ".
+std::string listedFiles(HWND dialog) {
+    HWND list = GetDlgItem(dialog, PW_ADD_FILES);
+    DWORD_PTR count = 0;
+    SendMessageTimeoutW(list, LB_GETCOUNT, 0, 0, SMTO_NORMAL, 10000, &count);
+    std::string out;
+    for (DWORD_PTR i = 0; i < count; ++i) {
+        wchar_t text[512] = {};
+        SendMessageTimeoutW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 10000,
+                            nullptr);
+        out += utf8Of(text) + "; ";
+    }
+    return out;
+}
+}  // namespace
+
 std::vector<std::string> runCommand(const App& app, WORD id, const std::vector<Step>& steps,
                                     const std::string& name, WORD notifyCode) {
     std::vector<std::string> boxTexts;
@@ -209,7 +253,21 @@ std::vector<std::string> runCommand(const App& app, WORD id, const std::vector<S
             return boxTexts;
         }
         bool isFileDialog = GetDlgItem(dialog, kFileNameBox) != nullptr;
-        bool wantFileDialog = step.kind != Step::MessageBox;
+        bool wantFileDialog = step.kind == Step::ChooseFile || step.kind == Step::CancelFile;
+        if (step.kind == Step::AddDialog) {
+            if (!check(GetDlgItem(dialog, PW_ADD_FILES) != nullptr,
+                       where + ": another dialog opened: \"" + windowText(dialog) + "\"")) {
+                dismissAll(app);
+                return boxTexts;
+            }
+            checkEq(windowText(dialog), step.text, where + ": title");
+            checkEq(listedFiles(dialog), step.files, where + ": the files listed");
+            if (step.fill) step.fill(dialog);
+            PostMessageA(dialog, WM_COMMAND, static_cast<WPARAM>(step.answer), 0);
+            waitGone(dialog);
+            check(!IsWindow(dialog), where + ": did not close");
+            continue;
+        }
         if (!check(isFileDialog == wantFileDialog,
                    where + ": a " +
                        (isFileDialog
@@ -220,6 +278,8 @@ std::vector<std::string> runCommand(const App& app, WORD id, const std::vector<S
             return boxTexts;
         }
         switch (step.kind) {
+            case Step::AddDialog:  // answered above
+                break;
             case Step::ChooseFile:
                 SetDlgItemTextA(dialog, kFileNameBox, step.text.c_str());
                 PostMessageA(dialog, WM_COMMAND, IDOK, 0);

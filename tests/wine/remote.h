@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,12 +38,16 @@ std::vector<HWND> openDialogs(const App& app);
 
 // One thing the user sees and does during a command.
 struct Step {
-    enum Kind { ChooseFile, CancelFile, MessageBox } kind;
+    enum Kind { ChooseFile, CancelFile, MessageBox, AddDialog } kind;
     std::string text;  // the path to type, or the box's text
     std::string caption;
     bool icon = false;          // the box shows an icon
     bool textIsPrefix = false;  // for boxes whose text ends in a reason
     int answer = IDOK;          // the button the box is closed with
+    // AddDialog: the files it lists, joined by "; ", and what is set in it
+    // before it is answered.
+    std::string files{};
+    std::function<void(HWND dialog)> fill{};
 };
 
 Step chooseFile(const std::string& path);
@@ -54,6 +59,10 @@ Step failureBox(const std::string& start);  // warning icon, text begins with `s
 Step skippedBox(const std::string& start);
 // A question with Yes and No, answered with `answer`; its text begins with `start`.
 Step questionBox(const std::string& start, int answer);
+// The archive window's add dialog titled `title`, listing `files` ("a.wav;
+// b.cau; "), answered with IDOK or IDCANCEL after `fill`.
+Step addDialog(const std::string& title, const std::string& files, int answer,
+               std::function<void(HWND)> fill = {});
 
 // Posts the menu command, plays the steps in order, then checks that nothing
 // else opened. Returns the texts of the message boxes met, for closer looks.
@@ -76,6 +85,10 @@ POINT listRowCentre(const App& app, HWND list, int row);
 // Posts WM_DROPFILES to `window` as Explorer does, for `paths` let go at
 // `at` (client coordinates); returns once the program has taken them.
 void dropFiles(const App& app, HWND window, const std::vector<std::string>& paths, POINT at);
+
+// Waits while the archive window `app.window` shows its progress bar: until
+// its job (open, write, extract, verify) is over. False when it did not end.
+bool waitIdle(const App& app, int seconds = 30);
 
 // Runs `commandLine` to its end; its stdout, and its exit code in `exitCode`.
 std::string runProgram(const std::string& commandLine, long& exitCode);

@@ -94,6 +94,12 @@ void resourceCases(const Env& env) {
 }
 
 void saveScreenshot(const Env& env, const std::string& bmpPath) {
+    // What the program has moved or changed last is painted before the shot.
+    RedrawWindow(env.app.window, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    settle(env.app);
+    Sleep(300);
+    settle(env.app);
     RECT r;
     GetWindowRect(env.app.window, &r);
     int width = r.right - r.left, height = r.bottom - r.top;

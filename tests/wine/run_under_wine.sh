@@ -47,6 +47,10 @@ fi
 # then says so and nothing else fails, and no run makes a noise.
 export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winealsa.drv,winepulse.drv,wineoss.drv,winecoreaudio.drv="
 
+# The archive window's picture of this run, compared with the stored one.
+shot="$build_dir/archive-window.bmp"
+rm -f "$shot"
+
 # The file dialogs remark on the Z: drive having no volume label; noise here.
 "$wine_bin" "$driver" "$@" 2> >(grep -v "FS volume label and serial are not available" >&2)
 status=$?
@@ -54,7 +58,20 @@ status=$?
 # Let this prefix's wineserver finish before Xvfb goes.
 wine_wait
 
-for shot in screenshot archive-window; do
+# A broken layout (a control missing, moved or overlapping) fails the run.
+# The picture is stored at tests/wine/archive-window.png; after a change to
+# the window's looks, look at build/archive-window.png and copy it there.
+if [ $# -eq 0 ]; then
+  if [ ! -f "$shot" ]; then
+    echo "run_under_wine: no screenshot of the archive window was taken" >&2
+    status=1
+  elif ! python3 "$(dirname "$0")/compare_shot.py" "$shot" "$(dirname "$0")/archive-window.png" \
+    --write-png "$build_dir/archive-window.png"; then
+    status=1
+  fi
+fi
+
+for shot in screenshot job-strip; do
   if [ -f "$build_dir/$shot.bmp" ] && [ -x /usr/bin/python3 ]; then
     /usr/bin/python3 - "$build_dir/$shot.bmp" "$build_dir/$shot.png" <<'PY' 2>/dev/null || true
 import sys
