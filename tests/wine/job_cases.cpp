@@ -6,8 +6,6 @@
 // Needs windows.h before it.
 #include <commctrl.h>
 
-#include <chrono>
-
 #include "archive_rows.h"
 #include "cases.h"
 #include "check.h"
@@ -23,14 +21,13 @@ bool barShown(const App& app) {
     return bar && IsWindowVisible(bar);
 }
 
-// The window answers at once while its job runs: its thread is free.
+// The window answers while its job runs: its thread is free. No clock is
+// read: a window whose thread did the work would answer only once the job had
+// ended and its bar had gone.
 void checkAnswers(const App& app, const std::string& what) {
-    const auto start = std::chrono::steady_clock::now();
+    const bool before = barShown(app);
     settle(app);
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    check(barShown(app) && seconds < 1.0,
-          what + ": the window answers while the work runs (" + std::to_string(seconds) + " s)");
+    check(before && barShown(app), what + ": the window answers while the work runs");
 }
 
 void pressEsc(const App& app) {
