@@ -1045,6 +1045,32 @@ void onEditCaptions(View& v) {
         setMessage(v, change.said);
 }
 
+// The scan runs on the worker and can be cancelled; the lists are written
+// once it is done, and the list is read again to show the names.
+void onRecoverNames(View& v) {
+    std::shared_ptr<NameRecovery> r = askNameRecovery(v.window, v.path, v.archive);
+    if (!r) return;
+    View* view = &v;
+    setMessage(v, L"Scanning for names\u2026");
+    const bool started = v.jobs.start(
+        L"Scanning " + wideOfPath(r->folder) + L" for names\u2026",
+        [r](const JobControl& c) { scanForNames(*r, c); },
+        [view, r](bool cancelled) {
+            View& v = *view;
+            if (cancelled || r->found.cancelled) {
+                setMessage(v, L"Recovering names cancelled; nothing was written.");
+                return;
+            }
+            std::wstring said;
+            // The listing has new names: the list must show them, so no cancel.
+            if (finishNameRecovery(v.window, *r, said))
+                reload(v, said, false);
+            else
+                setMessage(v, said);
+        });
+    if (!started) errorBox(v.window, L"No thread could be had to scan for names.");
+}
+
 // One change at a time: the next waits until the last one is written.
 bool refuseWhileBusy(View& v) {
     if (!v.jobs.busy()) return false;
@@ -1120,16 +1146,9 @@ void onCommand(View& v, WORD id) {
         case PW_ARC_CAPTIONS:
             onEditCaptions(v);
             break;
-        case PW_ARC_RECOVER_NAMES: {
-            std::wstring said;
-            auto say = [&v](const std::wstring& text) { setMessage(v, text); };
-            // The listing has new names: the list must show them, so no cancel.
-            if (recoverNamesDialog(v.window, v.path, v.archive, said, say))
-                reload(v, said, false);
-            else
-                setMessage(v, said);
+        case PW_ARC_RECOVER_NAMES:
+            onRecoverNames(v);
             break;
-        }
         case PW_ARC_ABOUT:
             MessageBoxW(v.window,
                         L"Packwright " PW_VERSION_TEXT

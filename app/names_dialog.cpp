@@ -3,7 +3,6 @@
 #include <commdlg.h>
 
 #include <algorithm>
-#include <atomic>
 #include <optional>
 #include <vector>
 
@@ -46,72 +45,27 @@ Status writeText(const std::string& path, const std::string& text) {
     return s;
 }
 
-// A scan on a thread of its own, so that the windows keep painting.
-struct ScanJob {
-    const Archive* archive = nullptr;
-    const std::vector<NameSourceFile>* files = nullptr;
-    RecoveredNames found;
-    std::vector<std::string> errors;
-    std::atomic<uint64_t> done{0};
-};
-
-DWORD WINAPI runScan(void* param) {
-    auto* job = static_cast<ScanJob*>(param);
-    job->found = recoverNames(
-        *job->archive, *job->files, kDefaultMinRun, [job](uint64_t n) { job->done += n; },
-        job->errors);
-    return 0;
-}
-
-// Scans while the owner takes no input, as under a dialog, and says how far
-// it is; on this thread when no other can be had.
-void scan(HWND owner, ScanJob& job, uint64_t total, const std::function<void(std::wstring)>& say) {
-    HANDLE thread = CreateThread(nullptr, 0, runScan, &job, 0, nullptr);
-    if (!thread) {
-        runScan(&job);
-        return;
-    }
-    EnableWindow(owner, FALSE);
-    std::optional<WPARAM> quit;
-    while (MsgWaitForMultipleObjects(1, &thread, FALSE, 100, QS_ALLINPUT) != WAIT_OBJECT_0) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) {
-                quit = msg.wParam;
-                continue;
-            }
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        const uint64_t done = std::min<uint64_t>(job.done, total);
-        if (say)
-            say(L"Scanning for names\u2026 " + std::to_wstring(total ? done * 100 / total : 0) +
-                L"%");
-    }
-    CloseHandle(thread);
-    EnableWindow(owner, TRUE);
-    SetActiveWindow(owner);
-    // A quit asked meanwhile is the main loop's.
-    if (quit) PostQuitMessage(static_cast<int>(*quit));
-}
-
 bool exists(const std::string& path) {
     return GetFileAttributesW(wideOfPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 }  // namespace
 
-bool recoverNamesDialog(HWND owner, const std::string& archivePath, const Archive& a,
-                        std::wstring& said, const std::function<void(std::wstring)>& say) {
+std::shared_ptr<NameRecovery> askNameRecovery(HWND owner, const std::string& archivePath,
+                                              const Archive& a) {
     const std::optional<std::string> folder = levelFolderDialog(owner);
-    if (!folder) return false;
-    const std::string listing = companionListingPath(archivePath);
-    const std::string materials = companionMaterialsPath(archivePath);
+    if (!folder) return nullptr;
+    auto r = std::make_shared<NameRecovery>();
+    r->archive = a;
+    r->archivePath = archivePath;
+    r->folder = *folder;
+    r->listing = companionListingPath(archivePath);
+    r->materials = companionMaterialsPath(archivePath);
     const bool hasMaterials = !keyMaterials(a).empty();
     // Asked before the scan, which may take long, rather than after it.
     std::wstring there;
-    if (exists(listing)) there = wideOfPath(fileNameOf(listing));
-    if (hasMaterials && exists(materials))
-        there += (there.empty() ? L"" : L" and ") + wideOfPath(fileNameOf(materials));
+    if (exists(r->listing)) there = wideOfPath(fileNameOf(r->listing));
+    if (hasMaterials && exists(r->materials))
+        there += (there.empty() ? L"" : L" and ") + wideOfPath(fileNameOf(r->materials));
     if (!there.empty()) {
         const std::wstring question = there +
                                       L" beside the archive will be replaced by the names found "
@@ -119,24 +73,37 @@ bool recoverNamesDialog(HWND owner, const std::string& archivePath, const Archiv
                                       wideOfPath(*folder) + L". Go on?";
         if (MessageBoxW(owner, question.c_str(), L"Packwright",
                         MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
-            return false;
+            return nullptr;
     }
-    std::vector<std::string> errors;
-    std::vector<NameSourceFile> files = collectNameSources({*folder}, archivePath, errors);
+    r->files = collectNameSources({*folder}, archivePath, r->errors);
     // The lists beside the archive are what is being written, not a source.
-    std::erase_if(files, [&](const NameSourceFile& f) {
-        return sameFile(f.path, listing) || sameFile(f.path, materials);
+    std::erase_if(r->files, [&](const NameSourceFile& f) {
+        return sameFile(f.path, r->listing) || sameFile(f.path, r->materials);
     });
-    ScanJob job;
-    job.archive = &a;
-    job.files = &files;
-    uint64_t total = 0;
-    for (const NameSourceFile& f : files) total += f.size;
-    scan(owner, job, total, say);
-    const RecoveredNames& found = job.found;
-    errors.insert(errors.end(), job.errors.begin(), job.errors.end());
+    for (const NameSourceFile& f : r->files) r->total += f.size;
+    return r;
+}
 
-    std::wstring text = wideOfPath(fileNameOf(archivePath)) + L": " + wideOfUtf8(found.summary());
+void scanForNames(NameRecovery& r, const JobControl& c) {
+    uint64_t done = 0;
+    r.found = recoverNames(
+        r.archive, r.files, kDefaultMinRun,
+        [&](uint64_t n) {
+            done += n;
+            if (c.progress)
+                c.progress(static_cast<size_t>(std::min(done, r.total)),
+                           static_cast<size_t>(r.total));
+        },
+        r.errors, c.cancel);
+}
+
+bool finishNameRecovery(HWND owner, NameRecovery& r, std::wstring& said) {
+    const RecoveredNames& found = r.found;
+    const std::string& listing = r.listing;
+    const std::string& materials = r.materials;
+    const std::vector<std::string>& errors = r.errors;
+
+    std::wstring text = wideOfPath(fileNameOf(r.archivePath)) + L": " + wideOfUtf8(found.summary());
     for (size_t k = 0; k < found.details.size() && k < kDetailLines; ++k)
         text += L"\n" + wideOfUtf8(found.details[k]);
     if (found.details.size() > kDetailLines)
@@ -145,7 +112,7 @@ bool recoverNamesDialog(HWND owner, const std::string& archivePath, const Archiv
     bool written = false;
     std::wstring failed;
     if (found.named == 0) {
-        failed = L"No entry's name was found in " + wideOfPath(*folder) + L"; " +
+        failed = L"No entry's name was found in " + wideOfPath(r.folder) + L"; " +
                  wideOfPath(fileNameOf(listing)) + L" was not written.";
     } else if (Status s = writeText(listing, found.listing); !s.ok()) {
         failed = wideOfUtf8(s.why);

@@ -5,17 +5,35 @@
 
 #include <windows.h>
 
-#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "archive.h"
+#include "job_strip.h"
+#include "name_recovery.h"
 
 namespace pw {
 
-// Asks for the folder, scans it (off the window's thread, telling `say` how
-// far it is) and says what it found. True when a listing was written (the
-// list is to be read again); `said` is for the status bar.
-bool recoverNamesDialog(HWND owner, const std::string& archivePath, const Archive& a,
-                        std::wstring& said, const std::function<void(std::wstring)>& say);
+// One recovery, from the question to the lists written.
+struct NameRecovery {
+    Archive archive;  // a copy: the scan runs on the worker
+    std::string archivePath, folder, listing, materials;
+    std::vector<NameSourceFile> files;
+    uint64_t total = 0;  // bytes to scan
+    std::vector<std::string> errors;
+    RecoveredNames found;
+};
+
+// Asks for the folder, and whether lists already there may be replaced;
+// null when the user goes no further.
+std::shared_ptr<NameRecovery> askNameRecovery(HWND owner, const std::string& archivePath,
+                                              const Archive& a);
+// The scan, on the worker: progress in bytes, and it stops on a cancel.
+void scanForNames(NameRecovery& r, const JobControl& c);
+// Back on the window's thread: writes the lists and says what was found in
+// a box. True when a listing was written (the list is to be read again);
+// `said` is for the status bar.
+bool finishNameRecovery(HWND owner, NameRecovery& r, std::wstring& said);
 
 }  // namespace pw

@@ -44,13 +44,15 @@ constexpr size_t kScanBufferBytes = 32 << 10;
 // Scans one source file to its end; false, said in `errors`, when it cannot
 // be read to the end.
 bool scanFile(const NameSourceFile& file, NameScanner& scanner, std::vector<uint8_t>& buffer,
-              const std::function<void(uint64_t)>& advanced, std::vector<std::string>& errors) {
+              const std::function<void(uint64_t)>& advanced, std::vector<std::string>& errors,
+              const CancelFlag* cancel) {
     InFile in;
     if (Status s = in.open(file.path); !s.ok()) {
         errors.push_back(s.why);
         return false;
     }
     for (;;) {
+        if (cancelRequested(cancel)) return false;
         const size_t n = in.read(buffer.data(), buffer.size());
         scanner.feed(buffer.data(), n);
         if (advanced) advanced(n);
@@ -121,7 +123,7 @@ std::string RecoveredNames::summary() const {
 
 RecoveredNames recoverNames(const Archive& a, const std::vector<NameSourceFile>& files,
                             size_t minRun, const std::function<void(uint64_t)>& advanced,
-                            std::vector<std::string>& errors) {
+                            std::vector<std::string>& errors, const CancelFlag* cancel) {
     RecoveredNames out;
     const std::vector<uint32_t> materials = keyMaterials(a);
     // The placeholder is always "missing"; listings have no line for it. The
@@ -139,8 +141,13 @@ RecoveredNames recoverNames(const Archive& a, const std::vector<NameSourceFile>&
     out.filesScanned = files.size();
     {
         std::vector<uint8_t> buffer(kScanBufferBytes);
-        for (const NameSourceFile& f : files)
-            if (!scanFile(f, scanner, buffer, advanced, errors)) out.allRead = false;
+        for (const NameSourceFile& f : files) {
+            if (!scanFile(f, scanner, buffer, advanced, errors, cancel)) out.allRead = false;
+            if (cancelRequested(cancel)) {
+                out.cancelled = true;
+                return out;
+            }
+        }
     }
 
     auto detail = [&](const std::string& head, SampleId id, const std::vector<NameCandidate>& c,

@@ -11,6 +11,7 @@
 
 #include "archive.h"
 #include "name_scan.h"
+#include "progress.h"
 
 namespace pw {
 
@@ -39,16 +40,18 @@ struct RecoveredNames {
     size_t filesScanned = 0;
     // Each id found with several names: its entry, the names and how often.
     std::vector<std::string> details;
-    bool allRead = true;  // every file was read to its end
+    bool allRead = true;     // every file was read to its end
+    bool cancelled = false;  // stopped on request; nothing else is filled in
     // "N entries named, N unnamed, ..." after the archive's name.
     std::string summary() const;
 };
 
 // Scans `files` for the names of `a`'s entries (the placeholder is always
 // "missing") and its materials. `advanced` hears of each piece read, in
-// bytes; files that cannot be read to the end are said in `errors`.
+// bytes; files that cannot be read to the end are said in `errors`. A
+// `cancel` requested stops the scan at its next piece.
 RecoveredNames recoverNames(const Archive& a, const std::vector<NameSourceFile>& files,
                             size_t minRun, const std::function<void(uint64_t)>& advanced,
-                            std::vector<std::string>& errors);
+                            std::vector<std::string>& errors, const CancelFlag* cancel = nullptr);
 
 }  // namespace pw

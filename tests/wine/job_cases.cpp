@@ -153,6 +153,25 @@ void jobCases(const Env& env) {
     checkEq(statusPart(app, status, 1), "Reading cancelled; the list is as it was.",
             "cancelled reload: said");
 
+    // A scan for names cancelled: nothing written, the listing as it was.
+    // The level file is scanned in pieces of 32 KiB, each a slowed step.
+    const std::string levels = env.work + "jobs-levels\\";
+    freshDir(levels);
+    writeFile(levels + "jungle.scn", Bytes(size_t{256} << 10, 'x'));
+    runCommand(app, PW_ARC_RECOVER_NAMES,
+               {chooseFile(levels + "jungle.scn"),
+                questionBox("Effects_SampleIDs.txt beside the archive will be replaced", IDYES)},
+               "recover names, to be cancelled");
+    check(barShown(app), "names: the progress bar shows");
+    pressEsc(app);
+    check(waitIdle(app), "cancelled names: ends");
+    check(readFile(dir + "Effects_SampleIDs.txt") == listing, "cancelled names: the listing kept");
+    checkEq(joined(namesIn(dir)), "Effects.tpa; Effects_SampleIDs.txt; ",
+            "cancelled names: nothing else written");
+    checkEq(statusPart(app, status, 1), "Recovering names cancelled; nothing was written.",
+            "cancelled names: said");
+    check(openDialogs(app).empty(), "cancelled names: no box");
+
     SendMessageTimeoutW(app.window, WM_COMMAND, PW_ARC_CLOSE, 0, SMTO_NORMAL, 10000, nullptr);
     app.window = mainWindow;
     checkEq(closeApp(app), 0, "slowed window: exit code");
