@@ -172,4 +172,13 @@ Bytes expectedCau(const std::string& wav, const std::string& caption, const std:
     return b;
 }
 
+std::string grouped(size_t n) {
+    std::string digits = std::to_string(n), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
 }  // namespace drv

@@ -27,6 +27,8 @@ void makeDir(const std::string& path);
 // Removes `dir` with everything in it, then creates it empty.
 void freshDir(const std::string& dir);
 std::vector<std::string> namesIn(const std::string& dir);
+// `n` with a comma between each three digits, as the status bar shows sizes.
+std::string grouped(size_t n);
 
 // What the cores write for `wav` with `caption` (empty: plain), made
 // game-ready as the window program makes it.

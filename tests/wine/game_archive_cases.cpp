@@ -41,15 +41,6 @@ const std::vector<std::string>* rowNamed(const Rows& rows, const std::string& na
     return nullptr;
 }
 
-std::string grouped(size_t n) {
-    std::string digits = std::to_string(n), out;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i && (digits.size() - i) % 3 == 0) out += ',';
-        out += digits[i];
-    }
-    return out;
-}
-
 pw::ArchiveRead readModel(const std::string& path) {
     pw::FileSource src;
     if (!src.open(path).ok()) return {};
