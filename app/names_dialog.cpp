@@ -37,14 +37,6 @@ std::optional<std::string> levelFolderDialog(HWND owner) {
     return dirOf(pathOfWide(path));
 }
 
-Status writeText(const std::string& path, const std::string& text) {
-    AtomicOutFile out;
-    Status s = out.open(path);
-    if (s.ok()) s = out.write(text.data(), text.size());
-    if (s.ok()) s = out.commit();
-    return s;
-}
-
 bool exists(const std::string& path) {
     return GetFileAttributesW(wideOfPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
@@ -114,14 +106,14 @@ bool finishNameRecovery(HWND owner, NameRecovery& r, std::wstring& said) {
     if (found.named == 0) {
         failed = L"No entry's name was found in " + wideOfPath(r.folder) + L"; " +
                  wideOfPath(fileNameOf(listing)) + L" was not written.";
-    } else if (Status s = writeText(listing, found.listing); !s.ok()) {
+    } else if (Status s = writeWholeFile(listing, found.listing); !s.ok()) {
         failed = wideOfUtf8(s.why);
     } else {
         written = true;
         text += L"\n\nWritten: " + wideOfPath(listing);
     }
     if (found.materialsNamed > 0) {
-        if (Status s = writeText(materials, found.materials); !s.ok())
+        if (Status s = writeWholeFile(materials, found.materials); !s.ok())
             failed += (failed.empty() ? L"" : L"\n") + wideOfUtf8(s.why);
         else
             text += L"\nWritten: " + wideOfPath(materials);

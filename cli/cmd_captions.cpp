@@ -141,12 +141,7 @@ Texts textsOf(const std::string& input, const Entry& e, pw::CodePage page, const
 }
 
 pw::Status writeText(const std::string& path, const std::string& text) {
-    auto write = [&text](const std::string& target) {
-        pw::AtomicOutFile out;
-        if (pw::Status s = out.open(target); !s.ok()) return s;
-        if (pw::Status s = out.write(text.data(), text.size()); !s.ok()) return s;
-        return out.commit();
-    };
+    auto write = [&text](const std::string& target) { return pw::writeWholeFile(target, text); };
     return isStdName(path) ? writeThroughStdout(write) : write(path);
 }
 

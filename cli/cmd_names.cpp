@@ -21,11 +21,6 @@ namespace pwcli {
 namespace fs = std::filesystem;
 
 namespace {
-bool samePath(const std::string& a, const std::string& b) {
-    std::error_code ec;
-    return fs::equivalent(pw::fsPath(a), pw::fsPath(b), ec);
-}
-
 // The materials list beside the listing, named after the archive as the one
 // that list reads beside it.
 std::string materialsPathFor(const NamesOptions& opt, const std::string& listing) {
@@ -34,13 +29,6 @@ std::string materialsPathFor(const NamesOptions& opt, const std::string& listing
            std::string(pw::kMaterialsSuffix);
 }
 
-pw::Status writeText(const std::string& path, const std::string& text) {
-    pw::AtomicOutFile out;
-    pw::Status s = out.open(path);
-    if (s.ok()) s = out.write(text.data(), text.size());
-    if (s.ok()) s = out.commit();
-    return s;
-}
 }  // namespace
 
 void setupNames(CLI::App& cmd, NamesOptions& opt) {
@@ -96,12 +84,12 @@ int runNames(const NamesOptions& opt, const Console& console) {
          {std::tuple{listing, listingExists, "listing"},
           std::tuple{materialsList, materialsExist, "materials list"}}) {
         if (!exists) continue;
-        if (samePath(path, opt.archive)) {
+        if (pw::sameFile(path, opt.archive)) {
             console.error(path + ": is the archive; give the " + what + " another name");
             return kExitFailed;
         }
         for (const pw::NameSourceFile& f : files)
-            if (samePath(path, f.path)) {
+            if (pw::sameFile(path, f.path)) {
                 console.error(path + ": is one of the sources; give the " + what + " another name");
                 return kExitFailed;
             }
@@ -136,14 +124,14 @@ int runNames(const NamesOptions& opt, const Console& console) {
         console.error(opt.archive + ": no entry's name was found in the sources; " + listing +
                       " not written");
         ok = false;
-    } else if (pw::Status s = writeText(listing, text); !s.ok()) {
+    } else if (pw::Status s = pw::writeWholeFile(listing, text); !s.ok()) {
         console.error(s.why);
         return kExitFailed;
     } else {
         console.result(listing);
     }
     if (materialsNamed > 0) {
-        if (pw::Status s = writeText(materialsList, materialText); !s.ok()) {
+        if (pw::Status s = pw::writeWholeFile(materialsList, materialText); !s.ok()) {
             console.error(s.why);
             return kExitFailed;
         }

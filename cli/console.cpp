@@ -46,10 +46,6 @@ void Console::note(const std::string& line) const {
     std::fprintf(stderr, "packwright: %s\n", line.c_str());
 }
 
-std::string counted(uint64_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 bool stderrIsTerminal() { return PW_ISATTY(PW_FILENO(stderr)) != 0; }
 
 std::string withThousands(uint64_t n) {

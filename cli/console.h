@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "text.h"
+
 namespace pwcli {
 
 // Exit codes: everything done, an input rejected or an operation failed, a
@@ -27,7 +29,7 @@ struct Console {
 };
 
 // "1 entry", "2 entries": a count with its noun in the number it takes.
-std::string counted(uint64_t n, const char* one, const char* many);
+using pw::counted;
 
 bool stderrIsTerminal();
 

@@ -145,6 +145,13 @@ void InFile::dropCached(uint64_t from, uint64_t to) {
     if (file_) dropFromCache(file_, from, to);
 }
 
+Status writeWholeFile(const std::string& path, const std::string& text) {
+    AtomicOutFile out;
+    if (Status s = out.open(path); !s.ok()) return s;
+    if (Status s = out.write(text.data(), text.size()); !s.ok()) return s;
+    return out.commit();
+}
+
 Result<std::string> readSmallFile(const std::string& path, uint64_t maxBytes) {
     InFile in;
     if (Status s = in.open(path); !s.ok()) return s;

@@ -28,6 +28,9 @@ class AtomicOutFile;
 constexpr uint64_t kMaxCaptionFileBytes = uint64_t{16} << 20;
 constexpr uint64_t kMaxListingBytes = uint64_t{64} << 20;
 Result<std::string> readSmallFile(const std::string& path, uint64_t maxBytes);
+// Writes `text` as the whole of `path`: under a temporary name, renamed over
+// it once complete.
+Status writeWholeFile(const std::string& path, const std::string& text);
 
 // Copies go through one buffer of this size: large enough to run at disk speed,
 // small enough that memory stays flat whatever the file sizes.

@@ -30,4 +30,9 @@ constexpr bool equalsNoCase(std::string_view a, std::string_view b) {
 // A count or size in a message.
 inline std::string num(uint64_t v) { return std::to_string(v); }
 
+// "1 entry", "2 entries": a count with its noun in the number it takes.
+inline std::string counted(uint64_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 }  // namespace pw

@@ -8,21 +8,13 @@
 #include "file_io.h"
 #include "platform.h"
 #include "sample_names.h"
+#include "text.h"
 
 namespace pw {
 
 namespace fs = std::filesystem;
 
 namespace {
-bool samePath(const std::string& a, const std::string& b) {
-    std::error_code ec;
-    return fs::equivalent(fsPath(a), fsPath(b), ec);
-}
-
-std::string counted(uint64_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 std::string countColumn(uint64_t count) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%10llu  ", static_cast<unsigned long long>(count));
@@ -91,7 +83,7 @@ std::vector<NameSourceFile> collectNameSources(const std::vector<std::string>& s
             std::error_code fileEc;
             if (!it->is_regular_file(fileEc)) continue;
             const std::string path = fsPathText(it->path());
-            if (samePath(path, archivePath)) continue;
+            if (sameFile(path, archivePath)) continue;
             found.push_back({path, it->file_size(fileEc)});
         }
         if (ec) errors.push_back(source + ": cannot be read to the end (" + ec.message() + ")");
