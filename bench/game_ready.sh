@@ -5,6 +5,7 @@
 # least of three runs each, alternating; and the peak memory of converting a
 # file of over 1 GiB, which must not grow with the input.
 set -euo pipefail
+. "$(dirname "$0")/stats.bash"
 build=$(cd "${1:-build}" && pwd)
 pw="$build/packwright"
 work="$build/game-ready-bench-work"
@@ -21,8 +22,6 @@ sox -n -r 48000 -b 24 -c 2 "$work/ten.wav" synth 600 sine 440 sine 661 vol 0.5
 t="$work/ten.wav"
 sox -V1 "$t" "$t" "$t" "$t" "$t" "$t" "$t" "$work/big.wav" trim 0 3730
 
-cpu_of() { awk '{printf "%.2f", $1 + $2}' "$work/time"; }
-least() { awk -v a="$1" -v b="$2" 'BEGIN {print (a == "" || b < a) ? b : a}'; }
 pwbest="" soxbest=""
 for r in 1 2 3; do
   for who in pw sox; do
@@ -30,10 +29,10 @@ for r in 1 2 3; do
     rm -f "$work/out.cau" "$work/out.wav"
     if [ "$who" = pw ]; then
       /usr/bin/time -f '%U %S' -o "$work/time" "$pw" -q wav2cau "$work/ten.wav" -o "$work/out.cau" 2>/dev/null
-      pwbest=$(least "$pwbest" "$(cpu_of)")
+      pwbest=$(least "$pwbest" "$(cpuSeconds "$work/time")")
     else
       /usr/bin/time -f '%U %S' -o "$work/time" sox "$work/ten.wav" -b 16 "$work/out.wav"
-      soxbest=$(least "$soxbest" "$(cpu_of)")
+      soxbest=$(least "$soxbest" "$(cpuSeconds "$work/time")")
     fi
   done
 done

@@ -4,6 +4,7 @@
 # quality, as CPU seconds (user + system), the least of three runs each,
 # alternating; and the stop-band rejection of our set-up, measured with a sweep.
 set -euo pipefail
+. "$(dirname "$0")/stats.bash"
 build=$(cd "${1:-build}" && pwd)
 pw="$build/packwright"
 work="$build/resample-bench-work"
@@ -17,8 +18,6 @@ done
 
 sox -D -n -r 44100 -b 16 -c 2 "$work/in.wav" synth 600 sine 440 sine 661 vol 0.5
 
-cpu_of() { awk '{printf "%.2f", $1 + $2}' "$work/time"; }
-least() { awk -v a="$1" -v b="$2" 'BEGIN {print (a == "" || b < a) ? b : a}'; }
 pwbest="" soxbest=""
 for r in 1 2 3; do
   for who in pw sox; do
@@ -27,10 +26,10 @@ for r in 1 2 3; do
     if [ "$who" = pw ]; then
       /usr/bin/time -f '%U %S' -o "$work/time" \
         "$pw" -q wav2cau --rate 22050 "$work/in.wav" -o "$work/out.cau" 2>/dev/null
-      pwbest=$(least "$pwbest" "$(cpu_of)")
+      pwbest=$(least "$pwbest" "$(cpuSeconds "$work/time")")
     else
       /usr/bin/time -f '%U %S' -o "$work/time" sox "$work/in.wav" -r 22050 "$work/out.wav"
-      soxbest=$(least "$soxbest" "$(cpu_of)")
+      soxbest=$(least "$soxbest" "$(cpuSeconds "$work/time")")
     fi
   done
 done
